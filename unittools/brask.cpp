@@ -32,7 +32,7 @@ void TO_PER_SR() {
   }
   SPECTRUM.dist = 0.0f;
 
-  WRITE_SPECTRUM(iu, &lock);
+  WRITE_SPECTRUM(iu);
 }
 
 }  // namespace zelpra

@@ -43,7 +43,7 @@ void RESCALE_DISTANCE() {
   }
   SPECTRUM.dist = dnew;
 
-  WRITE_SPECTRUM(iu, &lock);
+  WRITE_SPECTRUM(iu);
 }
 
 }  // namespace zelpra

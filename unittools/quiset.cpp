@@ -29,7 +29,7 @@ void TO_ENERGY() {
                                          kErgPerKeV4Digits);
   }
 
-  WRITE_SPECTRUM(iu, &lock);
+  WRITE_SPECTRUM(iu);
 }
 
 }  // namespace zelpra

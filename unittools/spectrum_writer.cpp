@@ -87,18 +87,35 @@ bool write_all(int fd, const std::string& text) {
 // Links followed from spectra.tmp before it counts as a loop.
 constexpr int kMaxLinks = 40;
 
+// The fatal error for a failure `err` to examine or create a file: 9 when
+// permission is denied, 30 otherwise.
+[[noreturn]] void open_failure(int err) {
+  fatal_io(permission_error(err) ? kPermissionDenied : kOpenFailure, kUnitData,
+           kSpectrumFileName);
+}
+
+// Whether a failure `err` to examine a path means that nothing stands there.
+bool absent(int err) { return err == ENOENT || err == ENOTDIR; }
+
 // The path of the file that `name` stands for: `name` itself, or where it is
 // a symbolic link (or a chain of them), the file the last link names.  A
-// relative link is taken from the directory the link is in.  False for a
-// loop of links or a link that cannot be read.
-bool follow_links(const std::string& name, std::string& path) {
-  path = name;
+// relative link is taken from the directory the link is in.  A loop of links,
+// a link that cannot be read, or a path that cannot be examined for any reason
+// but its absence is the fatal open error: the writer does not guess what
+// stands there.
+std::string follow_links(const std::string& name) {
+  std::string path = name;
   for (int hop = 0; hop <= kMaxLinks; ++hop) {
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+    if (::lstat(path.c_str(), &st) != 0) {
+      if (absent(errno)) return path;
+      open_failure(errno);
+    }
+    if (!S_ISLNK(st.st_mode)) return path;
     char buf[PATH_MAX];
     const ssize_t n = ::readlink(path.c_str(), buf, sizeof buf);
-    if (n <= 0 || static_cast<std::size_t>(n) >= sizeof buf) return false;
+    if (n < 0) open_failure(errno);
+    if (n == 0 || static_cast<std::size_t>(n) >= sizeof buf) open_failure(ENAMETOOLONG);
     const std::string link(buf, static_cast<std::size_t>(n));
     const std::size_t slash = path.rfind('/');
     if (link[0] == '/' || slash == std::string::npos) {
@@ -107,7 +124,7 @@ bool follow_links(const std::string& name, std::string& path) {
       path = path.substr(0, slash + 1) + link;
     }
   }
-  return false;
+  open_failure(ELOOP);
 }
 
 // The directory that holds `path`.
@@ -116,6 +133,29 @@ std::string directory_of(const std::string& path) {
   if (slash == std::string::npos) return ".";
   if (slash == 0) return "/";
   return path.substr(0, slash);
+}
+
+// Names of the temporary file tried before the run gives up.
+constexpr int kTemporaryNames = 100;
+
+// Creates this run's temporary file beside `target`, exclusively, and returns
+// its descriptor; `temp` is its path.  The name is hidden and says whose the
+// file is: ".<file>.<tool>.<process id>", then ".1", ".2", ... added while
+// the name is taken.  Nothing that stands at a name is opened, followed or
+// removed: it is passed by for the next name.
+int create_temporary(const std::string& target, std::string& temp) {
+  const std::size_t slash = target.rfind('/');
+  const std::string stem = (slash == std::string::npos ? "" : target.substr(0, slash + 1)) + "." +
+                           target.substr(slash + 1) + "." + running_tool() + "." +
+                           std::to_string(static_cast<long>(::getpid()));
+  for (int attempt = 0; attempt < kTemporaryNames; ++attempt) {
+    temp = attempt == 0 ? stem : stem + "." + std::to_string(attempt);
+    const int fd =
+        ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd >= 0) return fd;
+    if (errno != EEXIST) open_failure(errno);
+  }
+  open_failure(EEXIST);
 }
 
 // While it lives, a write past the file-size limit fails with EFBIG instead
@@ -157,15 +197,17 @@ void keep_owner_and_mode(int fd, const struct stat& old) {
   }
 }
 
-// Syncs `dir`, so that the rename in it lasts.  False only when the sync
-// itself fails; a directory that does not open for reading, or a file system
-// that does not sync directories, is passed over.
-bool sync_directory(const std::string& dir) {
+// Syncs `dir`, so that the rename in it lasts.  Best effort: the rename is
+// done, so the conversion has landed whether the sync succeeds or not (a
+// directory that does not open for reading, or a file system that does not
+// sync directories, is passed over as well).
+void sync_directory(const std::string& dir) {
   const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return true;
-  const bool ok = ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS || errno == ENOTSUP;
+  if (fd < 0) return;
+  if (::fsync(fd) != 0) {
+    // landed all the same
+  }
   ::close(fd);
-  return ok;
 }
 
 }  // namespace
@@ -181,19 +223,23 @@ SpectrumLock::SpectrumLock() {
       while ((result = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
       }
     }
-    if (result != 0) {
-      ::close(fd);
-      return;
+    // Replaced or removed while this run waited: the lock is taken again on
+    // whatever stands at the name now.  Any other failure: no lock.
+    bool replaced = false;
+    if (result == 0) {
+      struct stat now {};
+      if (::stat(kSpectrumFileName, &now) == 0) {
+        if (now.st_dev == locked.st_dev && now.st_ino == locked.st_ino) {
+          fd_ = fd;
+          return;
+        }
+        replaced = true;
+      } else {
+        replaced = absent(errno);
+      }
     }
-    struct stat now {};
-    if (::stat(kSpectrumFileName, &now) == 0 && now.st_dev == locked.st_dev &&
-        now.st_ino == locked.st_ino) {
-      fd_ = fd;
-      dev_ = locked.st_dev;
-      ino_ = locked.st_ino;
-      return;
-    }
-    ::close(fd);  // replaced while this run waited
+    ::close(fd);
+    if (!replaced) return;
   }
 }
 
@@ -201,45 +247,27 @@ SpectrumLock::~SpectrumLock() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-bool SpectrumLock::holds(dev_t dev, ino_t ino) const {
-  return fd_ >= 0 && dev == dev_ && ino == ino_;
-}
-
-void WRITE_SPECTRUM(const UnitFlags& iu, const SpectrumLock* lock) {
-  const std::string name = kSpectrumFileName;
-
+void WRITE_SPECTRUM(const UnitFlags& iu) {
   std::string text;
   if (!spectrum_text(SPECTRUM, iu, text)) {
     refuse_aborting("ERROR: value does not fit its field in spectra.tmp");
   }
 
-  std::string target;
-  if (!follow_links(name, target)) fatal_io(kOpenFailure, kUnitData, name);
+  // What is replaced, examined before anything is created.
+  const std::string target = follow_links(kSpectrumFileName);
   struct stat old_stat {};
-  const bool exists = ::stat(target.c_str(), &old_stat) == 0;
-  if (exists && ::access(target.c_str(), W_OK) != 0) fatal_io(kPermissionDenied, kUnitData, name);
-
-  const bool locked = exists && lock != nullptr && lock->holds(old_stat.st_dev, old_stat.st_ino);
-  const std::string own_name = target + "." + std::to_string(static_cast<long>(::getpid())) + ".new";
-  std::string temp = locked ? target + ".new" : own_name;
+  bool exists = true;
+  if (::stat(target.c_str(), &old_stat) != 0) {
+    if (!absent(errno)) open_failure(errno);
+    exists = false;
+  }
+  if (exists && ::access(target.c_str(), W_OK) != 0) {
+    fatal_io(kPermissionDenied, kUnitData, kSpectrumFileName);
+  }
 
   const FileSizeSignalIgnored no_signal;
-  // Whatever stands at the name (left by a killed run, or put there by anyone)
-  // is removed, never written through.  What cannot be removed, such as a
-  // directory, is passed by for the name of this process.
-  auto create = [](const std::string& path) {
-    ::unlink(path.c_str());
-    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  };
-  int fd = create(temp);
-  if (fd < 0 && errno == EEXIST && temp != own_name) {
-    temp = own_name;
-    fd = create(temp);
-  }
-  if (fd < 0) {
-    fatal_io(permission_error(errno) ? kPermissionDenied : kOpenFailure, kUnitData, name);
-  }
-
+  std::string temp;
+  const int fd = create_temporary(target, temp);
   bool ok = write_all(fd, text);
   if (ok && exists) keep_owner_and_mode(fd, old_stat);
   if (ok) ok = ::fsync(fd) == 0;
@@ -247,9 +275,9 @@ void WRITE_SPECTRUM(const UnitFlags& iu, const SpectrumLock* lock) {
   if (ok) ok = ::rename(temp.c_str(), target.c_str()) == 0;
   if (!ok) {
     ::unlink(temp.c_str());
-    fatal_io(kWriteError, kUnitData, name);
+    fatal_io(kWriteError, kUnitData, kSpectrumFileName);
   }
-  if (!sync_directory(directory_of(target))) fatal_io(kWriteError, kUnitData, name);
+  sync_directory(directory_of(target));
 }
 
 }  // namespace zelpra

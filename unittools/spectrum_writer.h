@@ -2,8 +2,6 @@
 // the lock under which a converting tool reads and rewrites it.
 #pragma once
 
-#include <sys/types.h>
-
 #include "spectrum_file.h"
 
 namespace zelpra {
@@ -20,7 +18,9 @@ namespace zelpra {
 // place: after the wait the lock is taken again on whatever stands at the
 // name then, until the locked file is the one there.  Where there is nothing
 // to lock (no spectra.tmp, or not a regular file: the reader then says what
-// is wrong) or the file system offers no lock, the run goes on without it.
+// is wrong), where spectra.tmp cannot be examined (the reader and the writer
+// meet that failure themselves) or where the file system offers no lock, the
+// run goes on without it.
 class SpectrumLock {
  public:
   SpectrumLock();
@@ -28,45 +28,44 @@ class SpectrumLock {
   SpectrumLock(const SpectrumLock&) = delete;
   SpectrumLock& operator=(const SpectrumLock&) = delete;
 
-  // Whether the lock is held on the file with this device and inode number.
-  bool holds(dev_t dev, ino_t ino) const;
-
  private:
   int fd_ = -1;
-  dev_t dev_ = 0;
-  ino_t ino_ = 0;
 };
 
 // Writes SPECTRUM and the flags `iu` to spectra.tmp in the working directory,
 // in the layout that READ_SPECTRUM reads.  Each flag is compared with 1 only:
 // any other value is written as 2.
 //
-// The spectrum is never left half written or unreadable:
+// The spectrum is never left half written or unreadable, and no file but
+// spectra.tmp and the writer's own temporary file is touched:
 // - every field is checked against its column form first; when one does not
 //   fit (or a bin or history value is not finite, or a non-zero value would
 //   show as zero and read back as 0), the run is refused
 //   ("ERROR: value does not fit its field in spectra.tmp", "Aborting.",
 //   status 8) and nothing is touched;
 // - the file replaced is spectra.tmp, or, where spectra.tmp is a symbolic
-//   link, the file it names: the link stays.  An existing file that may not
-//   be written is the fatal error 9 before anything is created;
-// - the whole content goes to a new temporary file beside it, which is then
-//   renamed over it.  The temporary name is the file's name with ".new"
-//   added while `lock` is held on that file, so that a run killed part way
-//   leaves one such file, which the next rewrite removes; without the lock
-//   it is the name with ".<process id>.new", which no other run uses.
-//   Whatever stands at the temporary name (a stale file, a named pipe, a
-//   link) is removed, never written through, and the file is created
-//   exclusively.  Creating it: 9 when permission is denied, 30 for any other
-//   failure; writing (also past the file-size limit, which then does not
-//   end the process by its signal), syncing, closing or renaming it: 38, and
-//   the temporary file is removed.  The old file stays intact in every one
-//   of these cases.  After the rename the directory is synced (38 when that
-//   fails);
+//   link, the file it names: the link stays.  When either cannot be
+//   examined (for any reason but its absence) the run ends with the fatal
+//   error 9 (permission) or 30 (otherwise); an existing file that may not be
+//   written is the fatal error 9.  Both come before anything is created;
+// - the whole content goes to a temporary file of this run beside the file
+//   replaced, which is then renamed over it.  Its name is hidden and says
+//   whose it is: ".<file>.<tool>.<process id>", with ".1", ".2", ... added
+//   while that name is taken.  It is created exclusively: whatever already
+//   stands at a name (a file left by a killed run, a named pipe, a link, a
+//   directory) is passed by, never written through and never removed.
+//   Creating it: 9 when permission is denied, 30 for any other failure;
+//   writing (also past the file-size limit, which then does not end the
+//   process by its signal), syncing, closing or renaming it: 38, and the
+//   temporary file is removed.  The old file stays intact in every one of
+//   these cases;
+// - once the rename is done the conversion has landed: the directory is then
+//   synced so that the rename lasts, and a failure of that sync does not
+//   make the run fail;
 // - the new file keeps the old one's permission bits and, where the process
 //   may give it away (the superuser), its owner and group.  Both are best
 //   effort: a refusal leaves the new file as created.  Other hard links to
 //   the old file keep the old content.
-void WRITE_SPECTRUM(const UnitFlags& iu, const SpectrumLock* lock = nullptr);
+void WRITE_SPECTRUM(const UnitFlags& iu);
 
 }  // namespace zelpra

@@ -68,13 +68,25 @@ RunEnd io_end(int error, int unit, std::string file) {
 
 void fatal_io(int error, int unit, std::string file) { throw io_end(error, unit, std::move(file)); }
 
+namespace {
+
+const char* g_running_tool = "zelpra";
+
+}  // namespace
+
+const char* running_tool() { return g_running_tool; }
+
 int run_tool(const char* tool, void (*body)()) {
-  // A standard stream that the caller closed is opened on /dev/null, so that
-  // no file the tool opens later takes its place: a closed standard input
-  // then reads as an empty one.
+  g_running_tool = tool;
+  // A standard stream that the caller closed is opened on /dev/null, for
+  // reading only, so that no file the tool opens later takes its place.  A
+  // closed standard input then reads as an empty one; on a closed standard
+  // output or error every write fails, so that a result which cannot be
+  // printed ends the run with the write error, as on a full disk, instead of
+  // vanishing into /dev/null.
   for (int fd = 0; fd <= 2; ++fd) {
     if (fcntl(fd, F_GETFD) == -1) {
-      int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+      int opened = open("/dev/null", O_RDONLY);
       if (opened >= 0 && opened != fd) close(opened);
     }
   }

@@ -61,11 +61,17 @@ struct RunEnd {
 // The fatal input/output error `error` on `unit`, file `file`.
 [[noreturn]] void fatal_io(int error, int unit, std::string file);
 
+// The name of the tool whose run this is, as run_tool was given it, for the
+// names of the files it makes ("zelpra" when no tool runs, as in the tests
+// of single routines).
+const char* running_tool();
+
 // Runs a tool's main routine: returns 0 after a normal end, or prints what a
 // RunEnd carries (standard output first, then the line on standard error) and
 // returns its status.  Standard output is flushed on every path; when it
-// cannot be written, the run ends with the fatal write error 38 on unit 6,
-// "stdout", rather than as a success whose result was lost.
+// cannot be written (full, failing, or closed before the run), the run ends
+// with the fatal write error 38 on unit 6, "stdout", rather than as a success
+// whose result was lost.  A run that prints nothing is not affected.
 int run_tool(const char* tool, void (*body)());
 
 }  // namespace zelpra

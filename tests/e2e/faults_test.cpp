@@ -8,9 +8,11 @@
 // temporary name, a symbolic link, a file system that refuses fchmod.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <regex>
 #include <set>
@@ -100,10 +102,12 @@ struct WriteCase {
   long limit;
 };
 
-// The file `tool` writes from the test spectrum.
-std::string converted(const std::string& tool) {
+// The file `tool` writes from `spectrum` (the test spectrum by default).
+std::string converted(const std::string& tool, const std::string& spectrum = kSpectrum) {
   ScratchDir dir;
-  const E2eRun run = run_case(in_world(tool), dir);
+  E2eCase c = in_world(tool);
+  c.spectrum = spectrum;
+  const E2eRun run = run_case(c, dir);
   EXPECT_EQ(run.result.status, 0) << tool << ": " << run.result.out << run.result.err;
   return run.spectrum_after;
 }
@@ -160,63 +164,144 @@ E2eCase converting(const std::string& tool) {
   return c;
 }
 
-// What a run killed part way, or anyone, may have left at the name of the
-// temporary file.
+// The names in `dir` that `run` made.
+std::set<std::string> made(const E2eRun& run) {
+  std::set<std::string> names;
+  for (const std::string& name : run.names_after) {
+    if (run.names_before.count(name) == 0) names.insert(name);
+  }
+  return names;
+}
+
+// What a run killed part way, or anyone, may have left at the name that a
+// run takes first for its temporary file.
 struct Squatter {
   const char* label;
-  void (*put)(const ScratchDir& dir, const std::string& temp);
+  void (*put)(const std::string& name);  // in the working directory, beside "other"
+  bool (*intact)(const ScratchDir& dir, const std::string& name);
 };
 
 void PrintTo(const Squatter& c, std::ostream* os) { *os << c.label; }
 
 class TemporaryName : public ::testing::TestWithParam<Squatter> {};
 
-// A converter holds the lock on spectra.tmp, under which the temporary name
-// is spectra.tmp.new.  What stands there never blocks the run and is never
-// written through: the rewrite removes it and creates its own file.
-TEST_P(TemporaryName, WhatStandsThereIsRemovedNotWrittenThrough) {
+// The temporary file's name is hidden and says whose it is,
+// ".spectra.tmp.<tool>.<process id>".  What stands there (put in place just
+// before the program starts, when its process id is known) never blocks the
+// run and is never written through or removed: the rewrite passes it by for
+// another name of its own.
+TEST_P(TemporaryName, WhatStandsThereIsPassedBy) {
   ScratchDir dir;
   dir.write("spectra.tmp", kSpectrum);
   dir.write("other", "another file\n");
-  GetParam().put(dir, dir / "spectra.tmp.new");
-  const E2eCase c = converting("quiset").timeout(5);
+  Faults squatted;
+  squatted.at_start = [put = GetParam().put](pid_t pid) {
+    put(".spectra.tmp.quiset." + std::to_string(pid));
+  };
+  const E2eCase c = converting("quiset").with_faults(squatted).timeout(5);
   const E2eRun run = run_case(c, dir);
   EXPECT_EQ(run.result.status, 0) << run.result.out << run.result.err;
   EXPECT_EQ(run.spectrum_after, *c.spectrum_after);
   EXPECT_EQ(dir.read("other"), "another file\n");
-  std::set<std::string> names = run.names_before;
-  names.erase("spectra.tmp.new");
-  EXPECT_EQ(run.names_after, names);
+  const std::set<std::string> names = made(run);
+  ASSERT_EQ(names.size(), 1u) << "only what was put there is new";
+  const std::string& name = *names.begin();
+  EXPECT_TRUE(std::regex_match(name, std::regex(R"(\.spectra\.tmp\.quiset\.[0-9]+)"))) << name;
+  EXPECT_TRUE(GetParam().intact(dir, name)) << name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Left, TemporaryName,
     ::testing::Values(
         Squatter{"stale_file",
-                 [](const ScratchDir& dir, const std::string&) {
-                   dir.write("spectra.tmp.new", "# kaltro");
+                 [](const std::string& name) { std::ofstream(name) << "# kaltro"; },
+                 [](const ScratchDir& dir, const std::string& name) {
+                   return dir.read(name) == "# kaltro";
                  }},
-        Squatter{"named_pipe",
-                 [](const ScratchDir&, const std::string& t) {
-                   ASSERT_EQ(mkfifo(t.c_str(), 0644), 0);
+        Squatter{"named_pipe", [](const std::string& name) { mkfifo(name.c_str(), 0644); },
+                 [](const ScratchDir& dir, const std::string& name) {
+                   return fs::symlink_status(dir / name).type() == fs::file_type::fifo;
                  }},
         Squatter{"hard_link_to_another_file",
-                 [](const ScratchDir& dir, const std::string& t) {
-                   fs::create_hard_link(dir / "other", t);
+                 [](const std::string& name) { link("other", name.c_str()); },
+                 [](const ScratchDir& dir, const std::string& name) {
+                   return fs::equivalent(dir / name, dir / "other");
                  }},
         Squatter{"symbolic_link_to_another_file",
-                 [](const ScratchDir& dir, const std::string& t) {
-                   fs::create_symlink(dir / "other", t);
+                 [](const std::string& name) { symlink("other", name.c_str()); },
+                 [](const ScratchDir& dir, const std::string& name) {
+                   return fs::is_symlink(dir / name);
+                 }},
+        Squatter{"directory",
+                 [](const std::string& name) {
+                   mkdir(name.c_str(), 0755);
+                   std::ofstream(name + "/inside") << "kept\n";
+                 },
+                 [](const ScratchDir& dir, const std::string& name) {
+                   return dir.read(name + "/inside") == "kept\n";
                  }}),
     case_label<Squatter>);
 
-// A directory at the temporary name cannot be removed: the rewrite passes it
-// by for a name of its own and leaves the directory as it was.
-TEST(TemporaryNameTaken, ADirectoryThereIsPassedBy) {
-  ScratchDir dir;
-  dir.write("spectra.tmp", kSpectrum);
-  expect_case(converting("quiset").file("spectra.tmp.new/inside", "kept\n"), dir);
-  EXPECT_EQ(dir.read("spectra.tmp.new/inside"), "kept\n");
+std::set<std::string> names_in(const ScratchDir& dir) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir.path())) names.insert(e.path().filename());
+  return names;
+}
+
+// A user's own files under names like "the next version" of spectra.tmp
+// (spectra.tmp.new, as `awk ... > spectra.tmp.new && mv ...` makes it, or
+// with a number in it, here the converter's own process id), beside
+// spectra.tmp and beside the file that a link named spectra.tmp names: no
+// converter touches them, whether it holds the lock or the file system
+// offers none.
+TEST(Rewrite, TouchesNoFileOfTheUsers) {
+  const std::string kMine = "my next spectrum\n";
+  for (const char* tool : {"quiset", "brask", "fendo"}) {
+    const std::string expected = converted(tool);
+    for (const bool locking : {true, false}) {
+      for (const bool linked : {false, true}) {
+        SCOPED_TRACE(std::string(tool) + (locking ? " locked" : " unlocked") +
+                     (linked ? " through a link" : ""));
+        ScratchDir dir;
+        ScratchDir other;
+        // The file replaced, in `home`.
+        const ScratchDir& home = linked ? other : dir;
+        const std::string file = linked ? "tube_80kvp.txt" : "spectra.tmp";
+        home.write(file, kSpectrum);
+        if (linked) fs::create_symlink(other / file, dir / "spectra.tmp");
+        dir.write("spectra.tmp.new", kMine);
+        home.write(file + ".new", kMine);
+        Faults faults;
+        faults.refuse_lock = !locking;
+        faults.at_start = [numbered = home / file, kMine](pid_t pid) {
+          std::ofstream(numbered + "." + std::to_string(pid) + ".new") << kMine;
+        };
+        E2eCase c = in_world(tool).with_faults(faults);
+        c.spectrum.reset();
+        c.setup(dir);
+        c.setup = nullptr;
+        const std::set<std::string> home_before = names_in(home);
+        const E2eRun run = run_case(c, dir);
+        EXPECT_EQ(run.result.status, 0) << run.result.out << run.result.err;
+        EXPECT_EQ(home.read(file), expected);
+        EXPECT_EQ(dir.read("spectra.tmp.new"), kMine);
+        EXPECT_EQ(home.read(file + ".new"), kMine);
+        // Nothing is new but the user's numbered file.
+        std::set<std::string> made_in_home;
+        for (const std::string& name : names_in(home)) {
+          if (home_before.count(name) == 0) made_in_home.insert(name);
+        }
+        ASSERT_EQ(made_in_home.size(), 1u);
+        const std::string& numbered = *made_in_home.begin();
+        EXPECT_TRUE(std::regex_match(numbered, std::regex(".*\\.[0-9]+\\.new"))) << numbered;
+        EXPECT_EQ(home.read(numbered), kMine);
+        if (linked) {
+          EXPECT_TRUE(fs::is_symlink(dir / "spectra.tmp"));
+          EXPECT_EQ(run.names_after, run.names_before);
+        }
+      }
+    }
+  }
 }
 
 // spectra.tmp as a symbolic link into another directory, directly or by a
@@ -274,7 +359,7 @@ TEST(SymbolicLink, ADanglingOneReadsAsAMissingSpectrum) {
 // fchown (here a system-call filter does): keeping them is best effort, and
 // the rewrite goes through.
 TEST(Rewrite, ARefusedChmodDoesNotFailIt) {
-  if (!can_refuse_chmod()) GTEST_SKIP() << "no system-call filter on this machine";
+  if (!can_filter_system_calls()) GTEST_SKIP() << "no system-call filter on this machine";
   ScratchDir dir;
   dir.write("spectra.tmp", kSpectrum);
   fs::permissions(dir / "spectra.tmp", fs::perms(0640));
@@ -285,6 +370,114 @@ TEST(Rewrite, ARefusedChmodDoesNotFailIt) {
       << "the filter did not refuse fchmod";
 }
 
+// The directory is synced after the rename, so that the rename lasts; by
+// then the conversion has landed, and a failing sync does not make it a
+// failure (a script that retried would convert twice).
+TEST(Rewrite, AFailingSyncOfTheDirectoryAfterTheRenameIsNoFailure) {
+  if (!can_filter_system_calls()) GTEST_SKIP() << "no system-call filter on this machine";
+  ScratchDir dir;
+  dir.write("spectra.tmp", kSpectrum);
+  Faults failing;
+  failing.directory_sync_error = EIO;
+  const E2eCase c = converting("quiset").with_faults(failing);
+  const E2eRun run = run_case(c, dir);
+  EXPECT_EQ(run.result.calls_failed, 1) << "the directory sync did not fail";
+  EXPECT_EQ(run.result.status, 0) << run.result.err;
+  EXPECT_EQ(run.result.out + run.result.err, "");
+  expect_left_behind(c, run);
+}
+
+// spectra.tmp, or the file that it names as a link, that cannot be examined
+// for a reason other than its absence: the rewrite does not guess what
+// stands there, and ends with the open failure (or the permission error)
+// before anything is made.  The link, the file and the directories stay as
+// they were.
+TEST(Rewrite, ASpectrumThatCannotBeExaminedIsAFatalError) {
+  if (!can_filter_system_calls()) GTEST_SKIP() << "no system-call filter on this machine";
+  struct Case {
+    const char* label;
+    bool linked;
+    bool lstat;        // the call that fails: lstat of spectra.tmp, or stat of the file it names
+    int error;
+    int status;
+  };
+  const Case cases[] = {
+      {"lstat of a plain file", false, true, EIO, 30},
+      {"lstat of the link", true, true, EIO, 30},
+      {"lstat of the link, denied", true, true, EACCES, 9},
+      {"stat of the file it names", true, false, EIO, 30},
+      {"stat of the file it names, denied", true, false, EACCES, 9},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.label);
+    ScratchDir dir;
+    ScratchDir other;
+    const std::string target = other / "tube_80kvp.txt";
+    if (k.linked) {
+      other.write("tube_80kvp.txt", kSpectrum);
+      fs::permissions(target, fs::perms(0600));
+      fs::create_symlink(target, dir / "spectra.tmp");
+    }
+    Faults failing;
+    const Faults::PathFault fault{k.linked && !k.lstat ? "tube_80kvp.txt" : "spectra.tmp", k.error};
+    (k.lstat ? failing.lstat_fails : failing.stat_fails) = fault;
+    E2eCase c = in_world("quiset").with_faults(failing);
+    if (k.linked) c.spectrum.reset();
+    const std::string message = k.status == 9 ? "permission to access file denied" : "open failure";
+    const E2eRun run = run_case(ending_with(c, k.status, message + ", unit 10, file spectra.tmp"), dir);
+    EXPECT_EQ(run.result.err, severe("quiset", k.status, message + ", unit 10, file spectra.tmp"));
+    EXPECT_EQ(run.result.status, k.status);
+    EXPECT_GE(run.result.calls_failed, 1);
+    expect_left_behind(c, run);
+    if (k.linked) {
+      EXPECT_EQ(fs::read_symlink(dir / "spectra.tmp"), target);
+      EXPECT_EQ(other.read("tube_80kvp.txt"), kSpectrum);
+      EXPECT_EQ(fs::status(target).permissions(), fs::perms(0600));
+      EXPECT_EQ(names_in(other), std::set<std::string>{"tube_80kvp.txt"});
+    }
+  }
+}
+
+// spectra.tmp replaced (`mv spectra.new spectra.tmp`) while two converters
+// run: quiset has read the old file and stops at the sync of its temporary
+// file; meanwhile the user moves a new spectrum into place and fendo, which
+// holds the lock on the new file, converts it from start to end.  Each
+// rewrite lands whole, in the order of the renames (quiset's last), every
+// status says so, and no file is left behind.
+TEST(Rewrite, SpectrumReplacedWhileTwoConvertersRun) {
+  if (!can_filter_system_calls()) GTEST_SKIP() << "no system-call filter on this machine";
+  ScratchDir dir;
+  write_data(dir);
+  dir.write("spectra.tmp", kSpectrum);
+  const std::string next = spectrum_file(12);
+  const std::set<std::string> names = names_in(dir);
+  bool done = false;
+  RunResult second;
+  std::string after_second;
+  Faults pausing;
+  pausing.at_file_sync = [&] {
+    if (done) return;
+    done = true;
+    dir.write("spectra.new", next);
+    fs::rename(dir / "spectra.new", dir / "spectra.tmp");
+    RunOptions options;
+    options.stdin_text = answers("fendo");
+    second = run_tool("fendo", dir.path(), options);
+    after_second = dir.read("spectra.tmp");
+  };
+  RunOptions options;
+  options.faults = pausing;
+  const RunResult first = run_tool("quiset", dir.path(), options);
+  ASSERT_TRUE(done) << "quiset did not sync its temporary file";
+  EXPECT_EQ(second.status, 0) << second.out << second.err;
+  EXPECT_EQ(second.out + second.err, "");
+  EXPECT_EQ(after_second, converted("fendo", next));
+  EXPECT_EQ(first.status, 0) << first.out << first.err;
+  EXPECT_EQ(first.out + first.err, "");
+  EXPECT_EQ(dir.read("spectra.tmp"), converted("quiset"));
+  EXPECT_EQ(names_in(dir), names);
+}
+
 // ---- Standard streams that fail ---------------------------------------------
 
 std::vector<E2eCase> failing_streams() {
@@ -293,9 +486,15 @@ std::vector<E2eCase> failing_streams() {
   // not end as a success: it is the fatal output error.
   Faults full;
   full.stdout_path = "/dev/full";
+  // Nor may one that vanishes into a standard output closed before the run.
+  Faults no_stdout;
+  no_stdout.stdout_closed = true;
   for (const char* tool : {"belmor", "dosix", "atlune", "torvane"}) {
     cases.push_back(ending_with(in_world(tool, std::string(tool) + "_full_stdout").with_faults(full),
                                 38, "error during write, unit 6, file stdout"));
+    cases.push_back(
+        ending_with(in_world(tool, std::string(tool) + "_closed_stdout").with_faults(no_stdout), 38,
+                    "error during write, unit 6, file stdout"));
   }
   // A read of standard input that fails (here: it is the working directory)
   // is the fatal read error, not the end of the answers.
@@ -330,6 +529,18 @@ std::vector<E2eCase> failing_streams() {
 
 INSTANTIATE_TEST_SUITE_P(StandardStreams, EndToEnd, ::testing::ValuesIn(failing_streams()),
                          case_label<E2eCase>);
+
+// A converter prints nothing when it succeeds: a closed standard output does
+// not get in its way.
+TEST(StandardStreams, AConverterRewritesWithStandardOutputClosed) {
+  Faults closed;
+  closed.stdout_closed = true;
+  for (const char* tool : {"quiset", "brask", "fendo"}) {
+    E2eCase c = in_world(tool).with_faults(closed);
+    c.spectrum_after = converted(tool);
+    expect_case(c);
+  }
+}
 
 // ---- Permissions, met as a plain user ---------------------------------------
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <limits.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
@@ -21,6 +23,7 @@
 #include <iostream>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -28,6 +31,9 @@
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 #define ZELPRA_SYSCALL_FILTER 1
 #endif
 
@@ -103,40 +109,231 @@ int temp_fd(const std::string& content) {
   return fd;
 }
 
-// Makes fchmod and fchown fail with EPERM in this process and in what it
-// executes, by a seccomp filter: the other system calls pass.  False where
-// no filter can be installed.
-bool install_chmod_refusal() {
+// Whether a supervisor in the test process must see some system calls.
+bool supervised(const Faults& faults) {
+  return faults.stat_fails || faults.lstat_fails || faults.directory_sync_error != 0 ||
+         static_cast<bool>(faults.at_file_sync);
+}
+
 #ifdef ZELPRA_SYSCALL_FILTER
+
 #if defined(__x86_64__)
-  constexpr uint32_t kArch = AUDIT_ARCH_X86_64;
+constexpr uint32_t kArch = AUDIT_ARCH_X86_64;
 #else
-  constexpr uint32_t kArch = AUDIT_ARCH_AARCH64;
+constexpr uint32_t kArch = AUDIT_ARCH_AARCH64;
 #endif
-  sock_filter filter[] = {
+
+// What the filter does with one system call.
+struct FilterRule {
+  long number;
+  uint32_t action;
+};
+
+// The rules that `faults` asks for: refusals, and the calls that stop for the
+// supervisor.
+std::vector<FilterRule> filter_rules(const Faults& faults) {
+  std::vector<FilterRule> rules;
+  auto refuse = [&rules](long number, int error) {
+    rules.push_back({number, SECCOMP_RET_ERRNO | (static_cast<uint32_t>(error) & SECCOMP_RET_DATA)});
+  };
+  if (faults.refuse_chmod) {
+    refuse(__NR_fchmod, EPERM);
+    refuse(__NR_fchown, EPERM);
+  }
+  if (faults.refuse_lock) refuse(__NR_flock, ENOLCK);
+  if (supervised(faults)) {
+    for (long number : {static_cast<long>(__NR_fsync), static_cast<long>(__NR_newfstatat)}) {
+      rules.push_back({number, SECCOMP_RET_USER_NOTIF});
+    }
+#if defined(__x86_64__)
+    rules.push_back({__NR_stat, SECCOMP_RET_USER_NOTIF});
+    rules.push_back({__NR_lstat, SECCOMP_RET_USER_NOTIF});
+#endif
+  }
+  return rules;
+}
+
+// Installs a filter of `rules` in this process and what it executes; every
+// other system call passes.  With `listener`, the supervisor's end of the
+// filter is returned there.  False where no filter can be installed.
+bool install_filter(const std::vector<FilterRule>& rules, int* listener) {
+  std::vector<sock_filter> filter = {
       BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
       BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 1, 0),
       BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
       BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fchmod, 1, 0),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fchown, 0, 1),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EPERM & SECCOMP_RET_DATA)),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
   };
+  for (const FilterRule& rule : rules) {
+    filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<uint32_t>(rule.number), 0, 1));
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, rule.action));
+  }
+  filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
   sock_fprog program{};
-  program.len = static_cast<unsigned short>(sizeof filter / sizeof filter[0]);
-  program.filter = filter;
-  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
-         prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
-#else
-  return false;
-#endif
+  program.len = static_cast<unsigned short>(filter.size());
+  program.filter = filter.data();
+  if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return false;
+  const long r = syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER,
+                         listener != nullptr ? SECCOMP_FILTER_FLAG_NEW_LISTENER : 0, &program);
+  if (r < 0) return false;
+  if (listener != nullptr) *listener = static_cast<int>(r);
+  return true;
 }
+
+// Passes the descriptor `fd` over the socket `sock`.
+bool send_fd(int sock, int fd) {
+  char byte = 0;
+  iovec iov{&byte, 1};
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+  msghdr msg{};
+  msg.msg_iov = &iov;
+  msg.msg_iovlen = 1;
+  msg.msg_control = control;
+  msg.msg_controllen = sizeof control;
+  cmsghdr* c = CMSG_FIRSTHDR(&msg);
+  c->cmsg_level = SOL_SOCKET;
+  c->cmsg_type = SCM_RIGHTS;
+  c->cmsg_len = CMSG_LEN(sizeof(int));
+  std::memcpy(CMSG_DATA(c), &fd, sizeof(int));
+  return sendmsg(sock, &msg, 0) == 1;
+}
+
+// The descriptor passed over `sock`, or -1 when none came.
+int receive_fd(int sock) {
+  char byte = 0;
+  iovec iov{&byte, 1};
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+  msghdr msg{};
+  msg.msg_iov = &iov;
+  msg.msg_iovlen = 1;
+  msg.msg_control = control;
+  msg.msg_controllen = sizeof control;
+  ssize_t n;
+  while ((n = recvmsg(sock, &msg, MSG_CMSG_CLOEXEC)) < 0 && errno == EINTR) {
+  }
+  const cmsghdr* c = n == 1 ? CMSG_FIRSTHDR(&msg) : nullptr;
+  if (c == nullptr || c->cmsg_type != SCM_RIGHTS) return -1;
+  int fd = -1;
+  std::memcpy(&fd, CMSG_DATA(c), sizeof(int));
+  return fd;
+}
+
+// The NUL-terminated string at `address` in the memory of process `pid`.
+std::string string_in(pid_t pid, uint64_t address) {
+  std::string text;
+  const int mem = open(("/proc/" + std::to_string(pid) + "/mem").c_str(), O_RDONLY | O_CLOEXEC);
+  if (mem < 0) return text;
+  char buf[256];
+  while (text.size() < PATH_MAX) {
+    // Never across a 256-byte boundary, so never into a page not mapped.
+    const std::size_t chunk = sizeof buf - address % sizeof buf;
+    const ssize_t n = pread(mem, buf, chunk, static_cast<off_t>(address));
+    if (n <= 0) break;
+    const char* end = static_cast<const char*>(std::memchr(buf, '\0', static_cast<std::size_t>(n)));
+    if (end != nullptr) {
+      text.append(buf, static_cast<std::size_t>(end - buf));
+      break;
+    }
+    text.append(buf, static_cast<std::size_t>(n));
+    address += static_cast<uint64_t>(n);
+  }
+  close(mem);
+  return text;
+}
+
+bool last_component_is(const std::string& path, const std::string& name) {
+  const std::size_t slash = path.rfind('/');
+  return (slash == std::string::npos ? path : path.substr(slash + 1)) == name;
+}
+
+// Answers, in the test process, the system calls that the filter stops in
+// the program's process: each one fails as Faults says, or goes on.
+class Supervisor {
+ public:
+  Supervisor(int listener, pid_t pid, const Faults& faults)
+      : listener_(listener), pid_(pid), faults_(faults), thread_([this] { run(); }) {}
+  ~Supervisor() {
+    stop_ = true;
+    thread_.join();
+    close(listener_);
+  }
+  Supervisor(const Supervisor&) = delete;
+  Supervisor& operator=(const Supervisor&) = delete;
+
+  int calls_failed() const { return failed_; }
+
+ private:
+  void run() {
+    while (!stop_) {
+      pollfd p{listener_, POLLIN, 0};
+      const int r = poll(&p, 1, 20);
+      if (r < 0 && errno != EINTR) return;
+      if (r <= 0) continue;
+      if ((p.revents & POLLIN) == 0) return;  // the program has ended
+      seccomp_notif request{};
+      if (ioctl(listener_, SECCOMP_IOCTL_NOTIF_RECV, &request) != 0) continue;
+      seccomp_notif_resp response{};
+      response.id = request.id;
+      const int error = decide(request.data);
+      if (error != 0) {
+        response.error = -error;
+        ++failed_;
+      } else {
+        response.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
+      }
+      ioctl(listener_, SECCOMP_IOCTL_NOTIF_SEND, &response);
+    }
+  }
+
+  // The error that the call fails with, or 0 when it goes on.
+  int decide(const seccomp_data& call) {
+    const std::optional<Faults::PathFault>* fault = nullptr;
+    uint64_t path = 0;
+    switch (call.nr) {
+      case __NR_fsync: {
+        struct stat st {};
+        const std::string fd =
+            "/proc/" + std::to_string(pid_) + "/fd/" + std::to_string(call.args[0]);
+        if (stat(fd.c_str(), &st) != 0) return 0;
+        if (S_ISDIR(st.st_mode)) return faults_.directory_sync_error;
+        if (S_ISREG(st.st_mode) && faults_.at_file_sync) faults_.at_file_sync();
+        return 0;
+      }
+      case __NR_newfstatat:
+        fault = (call.args[3] & AT_SYMLINK_NOFOLLOW) != 0 ? &faults_.lstat_fails
+                                                          : &faults_.stat_fails;
+        path = call.args[1];
+        break;
+#if defined(__x86_64__)
+      case __NR_stat:
+        fault = &faults_.stat_fails;
+        path = call.args[0];
+        break;
+      case __NR_lstat:
+        fault = &faults_.lstat_fails;
+        path = call.args[0];
+        break;
+#endif
+      default:
+        return 0;
+    }
+    if (!*fault || !last_component_is(string_in(pid_, path), (*fault)->name)) return 0;
+    return (*fault)->error;
+  }
+
+  int listener_;
+  pid_t pid_;
+  const Faults& faults_;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> failed_{0};
+  std::thread thread_;
+};
+
+#endif  // ZELPRA_SYSCALL_FILTER
 
 // In the child: the faults, the working directory and the standard streams.
 // Returns false when the child cannot be set up as asked.
 bool set_up_child(const std::string& workdir, const RunOptions& options, int in_fd, int out_fd,
-                  int err_fd) {
+                  int err_fd, int notify_sock) {
   const Faults& faults = options.faults;
   // Dropping privileges leaves no supplementary group of the superuser behind.
   if ((faults.uid || faults.gid) && setgroups(0, nullptr) != 0) return false;
@@ -166,15 +363,43 @@ bool set_up_child(const std::string& workdir, const RunOptions& options, int in_
   } else {
     dup2(out_fd, 1);
   }
+  if (faults.stdout_closed) close(1);
   dup2(err_fd, 2);
-  return !faults.refuse_chmod || install_chmod_refusal();
+  if (faults.at_start) faults.at_start(getpid());
+#ifdef ZELPRA_SYSCALL_FILTER
+  const std::vector<FilterRule> rules = filter_rules(faults);
+  if (rules.empty()) return true;
+  if (notify_sock < 0) return install_filter(rules, nullptr);
+  // Nothing between the filter and the handing over of its listener may
+  // stop at the filter: no one would answer yet.
+  int listener = -1;
+  if (!install_filter(rules, &listener)) return false;
+  const bool sent = send_fd(notify_sock, listener);
+  close(listener);
+  close(notify_sock);
+  return sent;
+#else
+  return !faults.refuse_chmod && !faults.refuse_lock && !supervised(faults);
+#endif
 }
 
 }  // namespace
 
-bool can_refuse_chmod() {
+bool can_filter_system_calls() {
 #ifdef ZELPRA_SYSCALL_FILTER
-  return true;
+  // Whether this kernel hands stopped calls to a supervisor: tried once, in
+  // a child process.
+  static const bool can = [] {
+    const pid_t pid = fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+      int listener = -1;
+      _exit(install_filter({{__NR_getppid, SECCOMP_RET_USER_NOTIF}}, &listener) ? 0 : 1);
+    }
+    int wstatus = 0;
+    return waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0;
+  }();
+  return can;
 #else
   return false;
 #endif
@@ -195,6 +420,14 @@ RunResult run_in_child(const std::string& workdir, const RunOptions& options,
   int out_fd = temp_fd("");
   int err_fd = temp_fd("");
 
+  // The socket over which the child hands over its filter's listener.
+  int notify[2] = {-1, -1};
+#ifdef ZELPRA_SYSCALL_FILTER
+  if (supervised(options.faults) && socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, notify) != 0) {
+    throw std::runtime_error("socketpair failed");
+  }
+#endif
+
   // Nothing this process has buffered may be written a second time by the child.
   std::cout.flush();
   std::cerr.flush();
@@ -202,9 +435,19 @@ RunResult run_in_child(const std::string& workdir, const RunOptions& options,
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
-    if (!set_up_child(workdir, options, in_fd, out_fd, err_fd)) _exit(kCouldNotStart);
+    if (notify[0] >= 0) close(notify[0]);
+    if (!set_up_child(workdir, options, in_fd, out_fd, err_fd, notify[1])) _exit(kCouldNotStart);
     _exit(body());
   }
+#ifdef ZELPRA_SYSCALL_FILTER
+  std::optional<Supervisor> supervisor;
+  if (notify[0] >= 0) {
+    close(notify[1]);
+    const int listener = receive_fd(notify[0]);
+    close(notify[0]);
+    if (listener >= 0) supervisor.emplace(listener, pid, options.faults);
+  }
+#endif
   int wstatus = 0;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds);
   for (;;) {
@@ -219,6 +462,12 @@ RunResult run_in_child(const std::string& workdir, const RunOptions& options,
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   RunResult result;
+#ifdef ZELPRA_SYSCALL_FILTER
+  if (supervisor) {
+    result.calls_failed = supervisor->calls_failed();
+    supervisor.reset();
+  }
+#endif
   if (WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
   else if (WIFSIGNALED(wstatus)) result.status = 128 + WTERMSIG(wstatus);
   if (in_fd >= 0 && !options.faults.stdin_path) result.stdin_offset = lseek(in_fd, 0, SEEK_CUR);

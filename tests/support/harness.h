@@ -38,6 +38,8 @@ struct RunResult {
   // its standard input is shared with the test); -1 when standard input was
   // closed or opened on Faults::stdin_path.
   long stdin_offset = -1;
+  // System calls that Faults made fail.
+  int calls_failed = 0;
 };
 
 // Faults injected into the program's process before it starts.
@@ -56,14 +58,42 @@ struct Faults {
   // Standard input opened on this path (a directory, say) instead of
   // RunOptions::stdin_text.
   std::optional<std::string> stdin_path;
+  // Standard output closed, as `>&-` in a shell leaves it.
+  bool stdout_closed = false;
+  // Run in the program's own process just before it starts, in its working
+  // directory, with the process id it will have: to put something at a name
+  // that the run will choose.
+  std::function<void(pid_t pid)> at_start;
+
+  // The faults below are system-call filters, which hold in a statically
+  // linked program too (see can_filter_system_calls).
+  //
   // fchmod and fchown fail with EPERM, as on a file system that keeps no
-  // Unix permissions or owners (a system-call filter, which holds in a
-  // statically linked program too; see can_refuse_chmod).
+  // Unix permissions or owners.
   bool refuse_chmod = false;
+  // flock fails with ENOLCK, as on a file system that offers no lock.
+  bool refuse_lock = false;
+  // The program stops at each of these system calls and the test process
+  // decides (counted in RunResult::calls_failed when it makes one fail):
+  //   - stat, or lstat, of a path whose last component is `name` fails
+  //     with `error`;
+  struct PathFault {
+    std::string name;
+    int error = 0;
+  };
+  std::optional<PathFault> stat_fails;
+  std::optional<PathFault> lstat_fails;
+  //   - fsync of a directory fails with this error (0: it does not);
+  int directory_sync_error = 0;
+  //   - at an fsync of a regular file the program waits until this returns
+  //     in the test process (on a thread of its own): to do something at
+  //     that moment of the run, such as run another program.
+  std::function<void()> at_file_sync;
 };
 
-// Whether Faults::refuse_chmod can be had on this machine.
-bool can_refuse_chmod();
+// Whether the system-call faults above can be had on this machine (Linux on
+// x86-64 or AArch64).
+bool can_filter_system_calls();
 
 // The faults that make a run a plain user's: when running as the superuser,
 // the unprivileged "nobody" (user and group 65534); otherwise none, since

@@ -4,6 +4,7 @@
 // trip over random spectra.
 #include "spectrum_writer.h"
 
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <random>
@@ -347,21 +349,22 @@ TEST(SpectrumWriterFailure, ShortWriteIsError38) {
   EXPECT_EQ(files_in(dir), std::set<std::string>{"spectra.tmp"});
 }
 
-// The temporary name is taken by a directory: the create fails (30) and the
-// directory, which the writer did not make, is left alone.
+// The temporary file goes beside the file replaced, under a longer name:
+// where spectra.tmp names a file whose name leaves no room for that, the
+// create fails (30), and nothing is made or replaced.
 TEST(SpectrumWriterFailure, TemporaryFileThatCannotBeCreatedIsError30) {
   ScratchDir dir;
   InDir in(dir);
-  dir.write("spectra.tmp", kOld);
-  const std::string temp = "spectra.tmp." + std::to_string(getpid()) + ".new";
-  fs::create_directory(temp);
+  const std::string longest(NAME_MAX, 'x');
+  dir.write(longest, kOld);
+  ASSERT_EQ(::symlink(longest.c_str(), "spectra.tmp"), 0);
   const RunEnd end = run_end_of_write(sample_spectrum());
   EXPECT_EQ(end.stderr_line("fendo"),
             "fendo: severe (30): open failure, unit 10, file spectra.tmp\n");
   EXPECT_EQ(end.status, 30);
   EXPECT_EQ(end.out, "");
-  EXPECT_EQ(dir.read("spectra.tmp"), kOld);
-  EXPECT_EQ(files_in(dir), (std::set<std::string>{"spectra.tmp", temp}));
+  EXPECT_EQ(dir.read(longest), kOld);
+  EXPECT_EQ(files_in(dir), (std::set<std::string>{"spectra.tmp", longest}));
 }
 
 // spectra.tmp is a directory with something in it: the rename fails (38)
@@ -380,35 +383,57 @@ TEST(SpectrumWriterFailure, FailedRenameIsError38) {
 
 // ---- The temporary file -----------------------------------------------------
 
-// What may stand at the temporary name before a rewrite.
+// What may stand at a name of the temporary file before a rewrite: a file
+// left by a run that was killed, or anything anyone put there.
 struct Squatter {
   const char* label;
   // Puts it at `temp` in the working directory, beside the file "other".
   std::function<void(const std::string& temp)> put;
+  // Whether what stands at `temp` is still what `put` left there.
+  std::function<bool(const std::string& temp)> intact;
 };
+
+bool is_type(const std::string& path, fs::file_type type) {
+  return fs::symlink_status(path).type() == type;
+}
+
+std::string content_of(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
 
 const Squatter kSquatters[] = {
-    {"stale file", [](const std::string& temp) { std::ofstream(temp) << "half a spectrum"; }},
-    {"named pipe", [](const std::string& temp) { ASSERT_EQ(::mkfifo(temp.c_str(), 0644), 0); }},
-    {"hard link", [](const std::string& temp) { ASSERT_EQ(::link("other", temp.c_str()), 0); }},
-    {"symbolic link", [](const std::string& temp) { ASSERT_EQ(::symlink("other", temp.c_str()), 0); }},
+    {"stale file", [](const std::string& temp) { std::ofstream(temp) << "half a spectrum"; },
+     [](const std::string& temp) { return content_of(temp) == "half a spectrum"; }},
+    {"named pipe", [](const std::string& temp) { ASSERT_EQ(::mkfifo(temp.c_str(), 0644), 0); },
+     [](const std::string& temp) { return is_type(temp, fs::file_type::fifo); }},
+    {"hard link", [](const std::string& temp) { ASSERT_EQ(::link("other", temp.c_str()), 0); },
+     [](const std::string& temp) { return fs::equivalent(temp, "other"); }},
+    {"symbolic link", [](const std::string& temp) { ASSERT_EQ(::symlink("other", temp.c_str()), 0); },
+     [](const std::string& temp) { return is_type(temp, fs::file_type::symlink); }},
+    {"directory", [](const std::string& temp) { ASSERT_TRUE(fs::create_directory(temp)); },
+     [](const std::string& temp) { return fs::is_empty(temp); }},
 };
 
-// Whatever stands at the temporary name is removed, never written through
-// and never in the way.  Without the lock (which the converters hold, and
-// under which the name is spectra.tmp.new) the name is spectra.tmp.<pid>.new.
-TEST(SpectrumWriterTemporaryFile, WhatStandsAtItsNameIsReplaced) {
+// The temporary file's name says whose it is, ".spectra.tmp.<tool>.<pid>",
+// with ".1", ".2", ... added while a name is taken.  Whatever stands at a
+// name is passed by: never written through, never removed, never in the way.
+TEST(SpectrumWriterTemporaryFile, WhatStandsAtItsNamesIsPassedBy) {
+  const std::string first = ".spectra.tmp.zelpra." + std::to_string(getpid());
   for (const Squatter& squatter : kSquatters) {
     SCOPED_TRACE(squatter.label);
     ScratchDir dir;
     InDir in(dir);
     dir.write("spectra.tmp", kOld);
     dir.write("other", "another file\n");
-    squatter.put("spectra.tmp." + std::to_string(getpid()) + ".new");
+    squatter.put(first);
+    squatter.put(first + ".1");
     write(sample_spectrum(), {1, 2});
     EXPECT_EQ(dir.read("spectra.tmp"), kSampleFile);
     EXPECT_EQ(dir.read("other"), "another file\n");
-    EXPECT_EQ(files_in(dir), (std::set<std::string>{"spectra.tmp", "other"}));
+    EXPECT_TRUE(squatter.intact(first));
+    EXPECT_TRUE(squatter.intact(first + ".1"));
+    EXPECT_EQ(files_in(dir), (std::set<std::string>{"spectra.tmp", "other", first, first + ".1"}));
   }
 }
 
