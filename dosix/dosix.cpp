@@ -3,8 +3,9 @@
 //
 // Every bin's energy fluence (ergs per cm2 per mAs) is weighted with the mass
 // energy-absorption coefficient of air at the bin energy, interpolated in the
-// built-in table below; the sum divided by 0.0869 is the exposure.  Only a
-// per-cm2 spectrum has an exposure; a per-steradian one is refused.
+// built-in table below and held at its last value above 200 keV; the sum
+// divided by 0.0869 is the exposure.  Only a per-cm2 spectrum has an exposure;
+// a per-steradian one is refused.
 
 #include <array>
 #include <string>
@@ -73,8 +74,17 @@ void EXPOSURE() {
   const Spectrum& s = SPECTRUM;
   float sum = 0.0f;
   for (int32_t i = 0; i < s.nbin; ++i) {
+    // Above 200 keV the coefficient is held at the table's last value,
+    // muair(200) = 0.0268 cm2/g.  The last points of the table carry three
+    // digits, and the polynomial through the last five runs away as soon as
+    // it leaves them: twice that value at 205 keV, ten times at 210, over
+    // three thousand times at 250.  Air's own coefficient is nearly flat up
+    // there, between 0.0267 and 0.0297 cm2/g from 200 keV to 1 MeV.  Below
+    // 1 keV the polynomial through the first five points is extrapolated.
     const float a =
-        INTERP(air.eair.data(), air.muair.data(), ExposureAirTable::kPoints, s.ebin[i], 2, 4);
+        s.ebin[i] > air.eair.back()
+            ? air.muair.back()
+            : INTERP(air.eair.data(), air.muair.data(), ExposureAirTable::kPoints, s.ebin[i], 2, 4);
     // The bin's energy fluence times the air coefficient, kept in double
     // precision until it is added to the running sum.
     double t;

@@ -53,6 +53,19 @@ std::string too_many_bins() {
   return s.replace(at, 5, "  301");
 }
 
+// One bin of 10^6 photons per keV per cm2 per mAs, 1 keV wide, at `e` keV
+// and 100 cm.
+std::string one_bin(double e) { return spectrum_file(1, 2, 1.0, 100.0, {{e, 1.0e6}}); }
+
+// 20 to 299 keV in 1 keV bins at whole keV, 10^6 (300 - E)/E photons per keV
+// per cm2 per mAs at E keV: the shape of a 300 kV tube's spectrum by Kramers'
+// rule, with a fair part of its energy above 200 keV.
+Bins kramers_300() {
+  Bins bins;
+  for (int e = 20; e < 300; ++e) bins.push_back({static_cast<double>(e), 1.0e6 * (300 - e) / e});
+  return bins;
+}
+
 // One bin, and the offsets of its integer fields: ihd1 and ihd2 in the first
 // record, nbin in the second, the first unit flag in the third, nhist further
 // on.
@@ -95,9 +108,29 @@ const std::vector<E2eCase>& dosix_cases() {
     {"whole_kev", "dosix",
      spectrum_file(2, 2, 1.0, 100.0, {{1.0, 1.0e-4}, {30.0, 1.0}, {200.0, 10.0}}), "",
      " Exposure =    7.948792      mR/mAs at    100.0000      cm.\n"},
-    // Below 1 keV and above 200 keV the end polynomials are extrapolated.
+    // Below 1 keV the polynomial through the first five points is extrapolated
+    // (3864.13 cm2/g at 0.8 keV).  Above 200 keV the coefficient is held at
+    // the table's last value, 0.0268: extrapolating the last five points ran
+    // away there, and this case printed 6.4205672E-03.
     {"outside_the_table", "dosix", spectrum_file(1, 2, 1.0, 30.0, {{0.8, 1.0e2}, {201.5, 7.0e3}}),
-     "", " Exposure =   6.4205672E-03  mR/mAs at    30.00000      cm.\n"},
+     "", " Exposure =   6.3956822E-03  mR/mAs at    30.00000      cm.\n"},
+    // From 200 keV up a bin's exposure grows with its energy alone,
+    // E x 10^6 x 0.0268 x 1.602e-9 / 0.0869, right up to the widest energy the
+    // file can hold.  Extrapolated, 250 keV gave 415.1749.
+    {"bin_at_200_0", "dosix", one_bin(200.0), "",
+     " Exposure =   9.8811500E-02  mR/mAs at    100.0000      cm.\n"},
+    {"bin_at_200_5", "dosix", one_bin(200.5), "",
+     " Exposure =   9.9058531E-02  mR/mAs at    100.0000      cm.\n"},
+    {"bin_at_250", "dosix", one_bin(250.0), "",
+     " Exposure =   0.1235144      mR/mAs at    100.0000      cm.\n"},
+    {"bin_at_999_999", "dosix", one_bin(999.999), "",
+     " Exposure =   0.4940570      mR/mAs at    100.0000      cm.\n"},
+    // Whole keV up to 200 take their table values, the 99 bins above 200 keV
+    // 0.0268.  Worked out bin by bin outside the program from the bin records
+    // as written: each read as the nearest 32-bit value, each term in double
+    // precision, the sum rounded to 32 bits after every bin.
+    {"kramers_20_to_299", "dosix", spectrum_file(1, 2, 1.0, 100.0, kramers_300()), "",
+     " Exposure =    36.00910      mR/mAs at    100.0000      cm.\n"},
     {"no_bins", "dosix", spectrum_file(1, 2, 0.5, 100.0, {}), "",
      " Exposure =   0.0000000E+00  mR/mAs at    100.0000      cm.\n"},
     {"distance_zero", "dosix", spectrum_file(2, 2, 1.0, 0.0, {{50.0, 2.0}}), "",
