@@ -73,6 +73,14 @@ TEST_F(MuTest, CrossSectionsFromTheFitsAndSegments) {
       {50.0f, 90, 1.10127997f, 0.0615981743f, 0.00191099069f, 1.1647892f},
       {50.0f, 92, 1.20143998f, 0.0587122291f, 0.00221362454f, 1.26236582f},
       {20.0f, 1, 0.000875000027f, 0.528546631f, 0.0114328191f, 0.540854454f},
+      // The total is (photoelectric + incoherent) + coherent with the
+      // photoelectric term unrounded, rounded once.  At these two energies
+      // adding the two scattering terms first, in 32 bits, lands one unit in
+      // the last place higher (0.567343652) and lower (0.535884559).  Values
+      // from a separate evaluation with 50-digit ln and exp, every stored
+      // value rounded to 32 bits.
+      {11.0f, 1, 0.00525920372f, 0.543860018f, 0.0182243958f, 0.567343593f},
+      {22.0f, 1, 0.000657400466f, 0.524704397f, 0.0105227977f, 0.535884619f},
       {20.0f, 83, 12.4937496f, 0.0354928374f, 0.00446196785f, 12.5337048f},
   };
   for (const MuCase& c : cases) {

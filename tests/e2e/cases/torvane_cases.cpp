@@ -78,6 +78,7 @@ const char kReportHead[] =
 const std::string kWarningAndReport = std::string(" WARNING: one element fw.ne.1\n") + kReportHead;
 
 const std::string kPhotonResult = "  6.2514264E-03  0.6654842      2.4966707E-02\n";
+const std::string kErgResult = "  2.3200677E-03  0.5752519      1.0276681E-03\n";
 const char kNoExposure[] = " ERROR in torvane:  exposure of the spectrum is 0\n";
 const char kBelowOneKeV[] = " error condition from mu: ierr =  3\n";
 
@@ -100,10 +101,15 @@ const std::vector<E2eCase>& torvane_cases() {
      "dense\n-0.002\n0\n", " -2.0000001E-03   1.343176      2.4966707E-02\n"},
     {"photons_1e_30_is_a_thickness_not_a_request", "torvane", photon_spectrum(),
      "dense\n1e-30\n0\n", "  1.0000000E-30  0.9999998      2.4966707E-02\n"},
-    {"ergs_estimate", "torvane", erg_spectrum(), "dense\n0\n0\n",
-     "  2.3200677E-03  0.5752519      1.0276681E-03\n"},
+    {"ergs_estimate", "torvane", erg_spectrum(), "dense\n0\n0\n", kErgResult},
     {"ergs_given", "torvane", erg_spectrum(), "dense\n0.005\n0\n",
      "  4.9999999E-03  0.3919428      1.0276681E-03\n"},
+    // Only a first flag of exactly 1 counts photons: 0 or 3 takes the same
+    // bin values as energies, as 2 does, in all three sums.
+    {"ergs_estimate_first_flag_0", "torvane", spectrum_file(0, 2, 10.0f, 100.0f, kErgs),
+     "dense\n0\n0\n", kErgResult},
+    {"ergs_estimate_first_flag_3", "torvane", spectrum_file(3, 2, 10.0f, 100.0f, kErgs),
+     "dense\n0\n0\n", kErgResult},
     // One bin: the estimate is ln 2 over that bin's coefficient, and the
     // layer lets one half through (per steradian is accepted as it is).
     {"one_photon_bin_per_steradian", "torvane", spectrum_file(1, 1, 5.0f, 0.0f, {{35, 2.0e5f}}),
