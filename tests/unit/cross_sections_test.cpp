@@ -89,6 +89,7 @@ TEST_F(MuTest, CrossSectionsFromTheFitsAndSegments) {
 }
 
 TEST_F(MuTest, StatusesInTheOrderOfTheTests) {
+  // clang-format off
   const struct {
     float e;
     int32_t izel;
@@ -102,6 +103,7 @@ TEST_F(MuTest, StatusesInTheOrderOfTheTests) {
       {0.99999994f, 26, 3},  // the largest float below 1 keV
       {0.0f, 26, 3}, {-5.0f, 1, 3},
   };
+  // clang-format on
   for (const auto& c : cases) {
     int32_t ierr = 10;
     float xpe = 7, xinc = 7, xcoh = 7, xtot = 7;
