@@ -208,13 +208,13 @@ TEST_F(MuTest, PhotoelectricWithNoApplicableSegmentIsZero) {
 TEST(MuInitialisation, EdgeRatios) {
   ElementData& d = ELEMENT_DATA;
   d = ElementData{};
-  auto set = [&d](int r, int z, float ek, float el1, float el3, std::initializer_list<Segment> segs) {
-    d.ek[r - 1] = ek;
-    d.el1[r - 1] = el1;
-    d.el3[r - 1] = el3;
-    d.npe[z - 1] = static_cast<int32_t>(segs.size());
+  auto set = [](int r, int z, float ek, float el1, float el3, std::initializer_list<Segment> segs) {
+    ELEMENT_DATA.ek[r - 1] = ek;
+    ELEMENT_DATA.el1[r - 1] = el1;
+    ELEMENT_DATA.el3[r - 1] = el3;
+    ELEMENT_DATA.npe[z - 1] = static_cast<int32_t>(segs.size());
     int j = 0;
-    for (const Segment& s : segs) d.pe[z - 1][j++] = s;
+    for (const Segment& s : segs) ELEMENT_DATA.pe[z - 1][j++] = s;
   };
   // Below atomic number 11: no K ratio.
   set(5, 5, 0.188f, 0.0f, 0.0f, {{0.1f, 1, 10, 100, 1}, {0.188f, 2, 40, 600, 5}});
