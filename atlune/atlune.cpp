@@ -5,7 +5,6 @@
 // (1 = print the report).  Each bin is weighted by the energy it carries
 // times the detector response there:
 //   mueff = sum(mutot rho E eta phi de) / sum(eta E phi de).
-#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -42,7 +41,7 @@ void EFF_ATTEN() {
   const float de = sp.de;
   float s1 = 0.0f;  // attenuation-weighted sum
   float s2 = 0.0f;  // sum of the weights
-  const int nbin = std::min<int32_t>(sp.nbin, kMaxBins);
+  const int nbin = sp.nbin;
   for (int i = 0; i < nbin; ++i) {
     const float e = sp.ebin[i];
     // Energy fluence (ergs) to photons: divide by the photon energy in ergs.

@@ -9,3 +9,11 @@ endif()
 # The numerics are part of the output contract: no fused multiply-add may
 # change a last bit, and no fast-math reordering is allowed.
 set(ZELPRA_COMMON_FLAGS -Wall -Wextra -ffp-contract=off -fno-fast-math)
+
+# ZELPRA_WERROR makes every compiler warning an error, in the main, the
+# sanitizer and the fuzz builds; continuous integration turns it on.  It is
+# off by default, so that a newer compiler's new warnings stop no user's build.
+option(ZELPRA_WERROR "Treat compiler warnings as errors" OFF)
+if(ZELPRA_WERROR)
+  list(APPEND ZELPRA_COMMON_FLAGS -Werror)
+endif()

@@ -22,7 +22,8 @@ constexpr int kInscatValues = 45;
 struct ElementData {
   std::array<std::string, kElementRows> names{};          // 16 characters
   std::array<float, kElementRows> wghts{};                // atomic weight, g/mol
-  std::array<std::array<float, 4>, kElementRows> sinc{};  // ln(sigma_inc/barn) = sum c_k (ln E)^(k-1)
+  // sinc: ln(sigma_inc/barn) = sum c_k (ln E)^(k-1)
+  std::array<std::array<float, 4>, kElementRows> sinc{};
   std::array<std::array<float, 4>, kElementRows> scoh{};  // the same for coherent scattering
   std::array<float, kElementRows> ek{};                   // K edge, keV
   std::array<float, kElementRows> el1{};                  // L1 edge, keV (0.01 or less: none)

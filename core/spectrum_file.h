@@ -26,6 +26,9 @@ constexpr int kHistoryNameLength = 20;
 inline constexpr const char* kSpectrumFileName = "spectra.tmp";
 
 // Arrays are indexed from 0: bin i of the file (1-based) is element i-1.
+// READ_SPECTRUM refuses a file of more than kMaxBins bins or kMaxHistory
+// history entries, ending the run, so a loop over the nbin bins or the nhist
+// entries of a block it filled stays inside the arrays.
 struct Spectrum {
   int32_t ihd1 = 0;
   int32_t ihd2 = 0;

@@ -35,6 +35,7 @@ constexpr std::array<float, ExposureAirTable::kPoints> whole_kev() {
   return e;
 }
 
+// clang-format off
 constexpr ExposureAirTable kExposureAirTable = {
   whole_kev(),
   {{
@@ -60,6 +61,7 @@ constexpr ExposureAirTable kExposureAirTable = {
     /* 191 */ 0.0265f, 0.0266f, 0.0266f, 0.0267f, 0.0267f, 0.0267f, 0.0267f, 0.0268f, 0.0268f, 0.0268f,
   }},
 };
+// clang-format on
 
 }  // namespace
 

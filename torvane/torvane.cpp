@@ -18,7 +18,6 @@
 // the database's log-log air table.  A bin's term is carried in double
 // precision; each running sum is stored as a 32-bit real after every bin.
 
-#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -110,7 +109,7 @@ void TORVANE() {
 
   const bool photons = iu[0] == 1;
   const Spectrum& s = SPECTRUM;
-  const int32_t nbin = std::min<int32_t>(s.nbin, kMaxBins);
+  const int32_t nbin = s.nbin;
 
   // A bin's air weight and linear coefficient depend on its energy alone:
   // each is computed once and taken by every sum that needs it.

@@ -1,7 +1,6 @@
 // belmor: integrates the current spectrum over its bins, the sum of the bin
 // width times the bin value, and prints the total with its unit.  It never
 // writes spectra.tmp.
-#include <algorithm>
 #include <string_view>
 
 #include "belmor.h"
@@ -17,7 +16,7 @@ void INTEGRATE() {
 
   // The running sum stays in double precision; the integral is rounded once.
   double sum = 0.0;
-  const int nbin = std::min(SPECTRUM.nbin, kMaxBins);
+  const int nbin = SPECTRUM.nbin;
   for (int i = 0; i < nbin; ++i) sum += static_cast<double>(SPECTRUM.de) * SPECTRUM.phi[i];
   const float integral = static_cast<float>(sum);
 

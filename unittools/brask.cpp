@@ -26,7 +26,7 @@ void TO_PER_SR() {
   iu[1] = 1;
 
   const double dist = SPECTRUM.dist;
-  const int nbin = std::min(SPECTRUM.nbin, kMaxBins);
+  const int nbin = SPECTRUM.nbin;
   for (int i = 0; i < nbin; ++i) {
     SPECTRUM.phi[i] = static_cast<float>(static_cast<double>(SPECTRUM.phi[i]) * dist * dist);
   }

@@ -37,7 +37,7 @@ void RESCALE_DISTANCE() {
   // The factor stays in double precision, formed in this order: dividing by
   // dnew twice is not the same as dividing once by dnew squared.
   const double factor = static_cast<double>(SPECTRUM.dist) * SPECTRUM.dist / dnew / dnew;
-  const int nbin = std::min(SPECTRUM.nbin, kMaxBins);
+  const int nbin = SPECTRUM.nbin;
   for (int i = 0; i < nbin; ++i) {
     SPECTRUM.phi[i] = static_cast<float>(factor * SPECTRUM.phi[i]);
   }

@@ -23,7 +23,7 @@ void TO_ENERGY() {
   }
   iu[0] = 2;
 
-  const int nbin = std::min(SPECTRUM.nbin, kMaxBins);
+  const int nbin = SPECTRUM.nbin;
   for (int i = 0; i < nbin; ++i) {
     SPECTRUM.phi[i] = static_cast<float>(static_cast<double>(SPECTRUM.phi[i]) * SPECTRUM.ebin[i] *
                                          kErgPerKeV4Digits);

@@ -6,6 +6,7 @@
 #   tests/fuzz/run.sh 600       every target for 600 s
 #   tests/fuzz/run.sh 60 spectrum material    only these targets
 #   ZELPRA_FUZZ_JOBS=4 tests/fuzz/run.sh 300  four targets at a time
+#   ZELPRA_WERROR=ON tests/fuzz/run.sh        compiler warnings as errors
 #
 # The targets are every fuzz_<target> program of the build: one per reader
 # and one per tool.  The build goes to build-fuzz (ZELPRA_FUZZ_BUILD); each
@@ -37,7 +38,8 @@ fi
 echo "fuzz: building in $build"
 mkdir -p "$build"
 cmake -S "$root/tests/fuzz" -B "$build" -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$build/configure.log" 2>&1 ||
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELPRA_WERROR="${ZELPRA_WERROR:-OFF}" \
+  >"$build/configure.log" 2>&1 ||
   { cat "$build/configure.log"; exit 1; }
 cmake --build "$build" -j"$(nproc)" >"$build/build.log" 2>&1 || { tail -50 "$build/build.log"; exit 1; }
 

@@ -97,6 +97,7 @@ TEST_F(MuTest, CrossSectionsFromTheFitsAndSegments) {
 }
 
 TEST_F(MuTest, StatusesInTheOrderOfTheTests) {
+  // clang-format off
   const struct {
     float e;
     int32_t izel;
@@ -110,6 +111,7 @@ TEST_F(MuTest, StatusesInTheOrderOfTheTests) {
       {0.99999994f, 26, 3},  // the largest float below 1 keV
       {0.0f, 26, 3}, {-5.0f, 1, 3},
   };
+  // clang-format on
   for (const auto& c : cases) {
     int32_t ierr = 10;
     float xpe = 7, xinc = 7, xcoh = 7, xtot = 7;
@@ -214,13 +216,13 @@ TEST_F(MuTest, PhotoelectricWithNoApplicableSegmentIsZero) {
 TEST(MuInitialisation, EdgeRatios) {
   ElementData& d = ELEMENT_DATA;
   d = ElementData{};
-  auto set = [&d](int r, int z, float ek, float el1, float el3, std::initializer_list<Segment> segs) {
-    d.ek[r - 1] = ek;
-    d.el1[r - 1] = el1;
-    d.el3[r - 1] = el3;
-    d.npe[z - 1] = static_cast<int32_t>(segs.size());
+  auto set = [](int r, int z, float ek, float el1, float el3, std::initializer_list<Segment> segs) {
+    ELEMENT_DATA.ek[r - 1] = ek;
+    ELEMENT_DATA.el1[r - 1] = el1;
+    ELEMENT_DATA.el3[r - 1] = el3;
+    ELEMENT_DATA.npe[z - 1] = static_cast<int32_t>(segs.size());
     int j = 0;
-    for (const Segment& s : segs) d.pe[z - 1][j++] = s;
+    for (const Segment& s : segs) ELEMENT_DATA.pe[z - 1][j++] = s;
   };
   // Below atomic number 11: no K ratio.
   set(5, 5, 0.188f, 0.0f, 0.0f, {{0.1f, 1, 10, 100, 1}, {0.188f, 2, 40, 600, 5}});

@@ -156,6 +156,7 @@ TEST(Interp, TenThousandPointsAcceptedOneMoreRefused) {
     float xp;
     float expected;
   };
+  // clang-format off
   const Case cases[] = {
       {0.05f, 0x1.e8e74ep-3f},
       {3.3f, 0x1.d10c0cp+0f},
@@ -163,6 +164,7 @@ TEST(Interp, TenThousandPointsAcceptedOneMoreRefused) {
       {1249.97f, 0x1.1ad6dep+5f},
       {1250.5f, 0x1.1ae4b8p+5f},  // beyond the last of the 10000 points
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.xp);
     EXPECT_SAME_FLOAT(c.expected, INTERP(x.data(), y.data(), 10000, c.xp, 2, 4));

@@ -103,6 +103,7 @@ TEST_P(ReadMaterialCases, FillsTheBlock) {
 
 const std::string kWtotWarning = " WARNING: wtot.ne.1.0 -- ";
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Files, ReadMaterialCases,
     ::testing::Values(
@@ -146,6 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
                  {0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f}, 2.0f, ""}),
     case_label<ReadCase>);
+// clang-format on
 
 TEST_F(MaterialTest, NameFromStandardInputIsPaddedAndNamesTheFile) {
   dir_.write("_materials/bone tissue", "1\n20\n1.0\n1.85\n");

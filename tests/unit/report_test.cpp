@@ -55,6 +55,7 @@ TEST_P(ReportSpectrum, PrintsTheBlock) {
   EXPECT_EQ(run.out, c.expected);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Layouts, ReportSpectrum,
     ::testing::Values(
@@ -83,6 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
                    " #    Attenuation History:\n"
                    " #        0\n"}),
     case_label<ReportCase>);
+// clang-format on
 
 }  // namespace
 }  // namespace zelpra

@@ -57,6 +57,7 @@ std::string detector_file(bool dark) {
   return s;
 }
 
+// clang-format off
 std::string report(const std::string& material, const std::string& detector) {
   return " # Effective attenuation coefficient, cm-1 \n"
          " #    Material: " + padded(material) + "\n"
@@ -68,6 +69,7 @@ std::string report(const std::string& material, const std::string& detector) {
          " #       Cu filter              1.0000E-02\n"
          " # CM-1 =\n";
 }
+// clang-format on
 
 // The data directory: the fixture database with hydrogen and oxygen as above,
 // the materials and the detectors.
@@ -110,6 +112,7 @@ const std::string kHalvesResult = "  0.4478316    \n";
 // is never written.
 const std::vector<E2eCase>& atlune_cases() {
   using namespace atlune_e2e;
+  // clang-format off
   static const std::vector<E2eCase> cases = with_setup(write_data, {
     {"result_only", "atlune", kPhotonSpectrum, "water\nsid\n0\n", kWaterResult},
     {"report", "atlune", kPhotonSpectrum, "water\nsid\n1\n", report("water", "sid") + kWaterResult},
@@ -157,6 +160,7 @@ const std::vector<E2eCase>& atlune_cases() {
     {"missing_spectrum", "atlune", {}, "water\nsid\n0\n",
      " ERROR: spectra.tmp DOES NOT EXIST: Aborting.\n", "", 8},
 });
+  // clang-format on
   return cases;
 }
 

@@ -85,6 +85,7 @@ std::string with_field(std::size_t at, const std::string& field, std::string bas
 
 // Standard input is never read; every case leaves spectra.tmp as it was.
 const std::vector<E2eCase>& dosix_cases() {
+  // clang-format off
   static const std::vector<E2eCase> cases = {
     {"photons", "dosix",
      spectrum_file(1, 2, 0.5, 100.0,
@@ -156,6 +157,7 @@ const std::vector<E2eCase>& dosix_cases() {
     E2eCase("spectrum_is_a_directory", "dosix", {}, "", kMissing, "", 8)
         .file("spectra.tmp/inside", ""),
 };
+  // clang-format on
   return cases;
 }
 

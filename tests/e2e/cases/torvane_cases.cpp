@@ -87,6 +87,7 @@ const char kBelowOneKeV[] = " error condition from mu: ierr =  3\n";
 // Nothing goes to standard error unless the case says so, and spectra.tmp
 // is never written.
 const std::vector<E2eCase>& torvane_cases() {
+  // clang-format off
   static const std::vector<E2eCase> cases = with_setup(write_data, {
     // The result line alone: value 1 is the estimate when the thickness is
     // 0, -0 or left null by a slash, and the given thickness otherwise.
@@ -160,6 +161,7 @@ const std::vector<E2eCase>& torvane_cases() {
             " ERROR: ZELPRA_DIR env. var. not found\n", "", 8)
         .unset("ZELPRA_DIR"),
 });
+  // clang-format on
   return cases;
 }
 

@@ -99,6 +99,7 @@ std::string bins(const Bins& b) { return spectrum(100.0, 1, 2).bins(b).str(); }
 // standard error, exit status, spectra.tmp after.
 const std::vector<E2eCase>& unittool_conversions() {
   using namespace unittools_e2e;
+  // clang-format off
   static const std::vector<E2eCase> cases = {
     // quiset: photons to ergs; the second flag and the distance stay.
     {"quiset_photons_per_cm2", "quiset", kSpectrum, "", "", "", 0, file(100.0, 2, 2, kBinsInErgs)},
@@ -129,6 +130,7 @@ const std::vector<E2eCase>& unittool_conversions() {
     {"fendo_no_bins_no_history", "fendo", empty(100.0, 1, 2), "\n\n50\n", "", "", 0,
      empty(50.0, 1, 2)},
 };
+  // clang-format on
   return cases;
 }
 
@@ -136,6 +138,7 @@ const std::vector<E2eCase>& unittool_conversions() {
 
 const std::vector<E2eCase>& unittool_refusals() {
   using namespace unittools_e2e;
+  // clang-format off
   static const std::vector<E2eCase> cases = {
     {"quiset_energy_per_cm2", "quiset", file(100.0, 2, 2), "", kInErgs, "", 8},
     {"quiset_energy_per_sr", "quiset", file(0.0, 2, 1), "", kInErgs, "", 8},
@@ -171,6 +174,7 @@ const std::vector<E2eCase>& unittool_refusals() {
     {"fendo_no_spectrum", "fendo", {}, "50\n", kMissing, "", 8},
     {"belmor_no_spectrum", "belmor", {}, "50\n", kMissing, "", 8},
 };
+  // clang-format on
   return cases;
 }
 
@@ -178,6 +182,7 @@ const std::vector<E2eCase>& unittool_refusals() {
 
 const std::vector<E2eCase>& unittool_integrals() {
   using namespace unittools_e2e;
+  // clang-format off
   static const std::vector<E2eCase> cases = {
     {"photons_per_cm2", "belmor", thousands(1.0, 1, 2).str(), "",
      "Integral of this spectra =    3.0000E+03 photons/mAs-cm^2\n"},
@@ -205,6 +210,7 @@ const std::vector<E2eCase>& unittool_integrals() {
     {"below_32_bits", "belmor", bins({{20, -3.0e38}, {21, -3.0e38}, {22, 0.0}}), "",
      "Integral of this spectra =     -Infinity photons/mAs-cm^2\n"},
 };
+  // clang-format on
   return cases;
 }
 
