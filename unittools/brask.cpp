@@ -1,8 +1,6 @@
 // brask: converts a spectrum given per cm2 at the distance dist into the
 // same spectrum per steradian.  Every bin value is multiplied by dist squared
 // (cm2 per steradian), the distance becomes 0.0 and the second unit flag 1.
-#include <algorithm>
-
 #include "brask.h"
 #include "spectrum_file.h"
 #include "spectrum_writer.h"

@@ -2,8 +2,6 @@
 // standard input in cm, by the inverse-square law: every bin value is
 // multiplied by (old distance / new distance) squared.  The unit flags stay
 // as they are.
-#include <algorithm>
-
 #include "fendo.h"
 #include "spectrum_file.h"
 #include "spectrum_writer.h"
