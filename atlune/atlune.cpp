@@ -54,8 +54,7 @@ void EFF_ATTEN() {
     float mutot = 0.0f;
     float mupi = 0.0f;
     MIXTURE_MU(e, xinc, xpe, mutot, mupi);
-    const float eta =
-        INTERP(DETECTOR.edet.data(), DETECTOR.rdet.data(), DETECTOR.ndet, e, 2, 4);
+    const float eta = INTERP(DETECTOR.edet.data(), DETECTOR.rdet.data(), DETECTOR.ndet, e, 2, 4);
     const double phi = sp.phi[i];
     s1 = static_cast<float>(static_cast<double>(s1) +
                             static_cast<double>(mutot) * rho * e * eta * phi * de);

@@ -31,8 +31,7 @@ constexpr std::size_t kCodeLength = 6;
 // no usable count is refused.
 int32_t table_size(float demin, float demax, float dstep) {
   if (dstep == 0.0f) refuse(ListLine().text("ERROR: detector energy step is 0").str());
-  const double count =
-      std::trunc((static_cast<double>(demax) - demin) / dstep + 1.0);
+  const double count = std::trunc((static_cast<double>(demax) - demin) / dstep + 1.0);
   if (!std::isfinite(count) || count < std::numeric_limits<int32_t>::min() ||
       count > std::numeric_limits<int32_t>::max()) {
     refuse(ListLine().text("ERROR: detector table size out of range").str());
@@ -55,8 +54,8 @@ void read_detector_file(LineSource& source) {
 
   d.ndet = table_size(d.demin, d.demax, d.dstep);
   for (int32_t i = 0; i < d.ndet; ++i) {
-    list_read(source, {ListItem::real(d.edet[i]), ListItem::real(d.rdet[i]),
-                       ListItem::real(d.xdet[i])});
+    list_read(source,
+              {ListItem::real(d.edet[i]), ListItem::real(d.rdet[i]), ListItem::real(d.xdet[i])});
   }
 }
 

@@ -20,8 +20,8 @@ constexpr int kAirPoints = 38;
 constexpr int kInscatValues = 45;
 
 struct ElementData {
-  std::array<std::string, kElementRows> names{};          // 16 characters
-  std::array<float, kElementRows> wghts{};                // atomic weight, g/mol
+  std::array<std::string, kElementRows> names{};  // 16 characters
+  std::array<float, kElementRows> wghts{};        // atomic weight, g/mol
   // sinc: ln(sigma_inc/barn) = sum c_k (ln E)^(k-1)
   std::array<std::array<float, 4>, kElementRows> sinc{};
   std::array<std::array<float, 4>, kElementRows> scoh{};  // the same for coherent scattering

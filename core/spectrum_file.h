@@ -36,7 +36,7 @@ struct Spectrum {
   float hd2 = 0.0f;
   float dist = 0.0f;  // cm; 0.0 for a per-steradian spectrum
   int32_t nbin = 0;
-  float de = 0.0f;    // bin width, keV
+  float de = 0.0f;                     // bin width, keV
   std::array<float, kMaxBins> ebin{};  // keV
   std::array<float, kMaxBins> phi{};   // per keV and mAs: photons or ergs, per sr or per cm2
   int32_t nhist = 0;

@@ -10,8 +10,8 @@
 #include <array>
 #include <string>
 
-#include "dosix.h"
 #include "constants.h"
+#include "dosix.h"
 #include "interp.h"
 #include "spectrum_file.h"
 #include "text/list_output.h"

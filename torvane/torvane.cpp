@@ -133,8 +133,8 @@ void TORVANE() {
   if (hvl == 0.0f) {
     float s2 = 0.0f;
     for (int32_t i = 0; i < nbin; ++i) {
-      s2 = add_stored(s2, weighted_term(mu[i], photons, s.ebin[i], s.phi[i],
-                                        stored(wair[i]), s.de));
+      s2 =
+          add_stored(s2, weighted_term(mu[i], photons, s.ebin[i], s.phi[i], stored(wair[i]), s.de));
     }
     // The mean coefficient in cm-1 stays in double precision; a material
     // that attenuates nothing (density 0) has no half-value layer.

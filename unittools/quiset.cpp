@@ -2,8 +2,8 @@
 // fluence.  Every bin value, photons per keV per mAs, becomes ergs per keV per
 // mAs (times the bin energy in keV and 1.602e-9 erg/keV), and spectra.tmp is
 // rewritten with the first unit flag set to 2.
-#include "constants.h"
 #include "quiset.h"
+#include "constants.h"
 #include "spectrum_file.h"
 #include "spectrum_writer.h"
 #include "text/run_end.h"

@@ -51,8 +51,15 @@ bool spectrum_text(const Spectrum& s, const UnitFlags& iu, std::string& text) {
   };
 
   text.clear();
-  add(FixedRecord().lit("# kaltrovin: ").I(s.ihd1, 2).X(2).F(s.hd1, 6, 3).X(2).I(s.ihd2, 1)
-          .X(2).F(s.hd2, 6, 2));
+  add(FixedRecord()
+          .lit("# kaltrovin: ")
+          .I(s.ihd1, 2)
+          .X(2)
+          .F(s.hd1, 6, 3)
+          .X(2)
+          .I(s.ihd2, 1)
+          .X(2)
+          .F(s.hd2, 6, 2));
   add(FixedRecord().lit("# ").X(2).I(s.nbin, 3).X(2).F(s.de, 7, 4).X(2).F(s.dist, 10, 4));
   text += unit_flag_lines(iu);
   if (!fits) return false;  // also keeps the loops below inside the block
@@ -90,8 +97,7 @@ constexpr int kMaxLinks = 40;
 // The fatal error for a failure `err` to examine or create a file: 9 when
 // permission is denied, 30 otherwise.
 [[noreturn]] void open_failure(int err) {
-  fatal_io(permission_error(err) ? kPermissionDenied : kOpenFailure, kUnitData,
-           kSpectrumFileName);
+  fatal_io(permission_error(err) ? kPermissionDenied : kOpenFailure, kUnitData, kSpectrumFileName);
 }
 
 // Whether a failure `err` to examine a path means that nothing stands there.

@@ -28,9 +28,9 @@ struct RealText {
   std::string_view mantissa;  // the digits and the point, as written
   bool has_digits = false;    // whether the mantissa holds a digit
   bool point = false;
-  int64_t decimals = 0;       // digits after the point
+  int64_t decimals = 0;  // digits after the point
   bool has_exponent = false;
-  int64_t exponent = 0;       // saturated far beyond the float range
+  int64_t exponent = 0;  // saturated far beyond the float range
   // The mantissa's digits read as one integer, which is whole when there are
   // at most 19 of them.
   uint64_t significand = 0;
@@ -51,8 +51,7 @@ inline bool scan_real_text(const char*& text, const char* end, RealText& parts);
 // The mantissa of `parts`, read as an integer, times 10**exponent10, with its
 // sign: decimal_to_float, with a shortcut for the usual case of few digits
 // and a small exponent.
-inline DecimalStatus real_text_to_float(const RealText& parts, int64_t exponent10,
-                                        float& value);
+inline DecimalStatus real_text_to_float(const RealText& parts, int64_t exponent10, float& value);
 
 // The usual number of the data files, an optional sign, one digit, a point,
 // one to eight decimals and an exponent of a letter, a sign and two digits
@@ -99,8 +98,8 @@ constexpr uint64_t kPowersOf10Int[] = {1,      10,      100,      1000,     1000
 // decides.
 [[gnu::always_inline]] inline bool fast_path(uint64_t w, int64_t q, float& v) {
   if (w >= (uint64_t{1} << 53) || q < -22 || q > 22) return false;
-  const double d = q < 0 ? static_cast<double>(w) / kPowersOf10[-q]
-                         : static_cast<double>(w) * kPowersOf10[q];
+  const double d =
+      q < 0 ? static_cast<double>(w) / kPowersOf10[-q] : static_cast<double>(w) * kPowersOf10[q];
   uint64_t bits = 0;
   std::memcpy(&bits, &d, sizeof bits);
   constexpr uint64_t kBelowFloat = (uint64_t{1} << 29) - 1;

@@ -164,7 +164,8 @@ std::string_view without_blanks(std::string_view field, std::string& storage) {
 }
 
 // The value of a field's number once split into its parts.
-[[gnu::always_inline]] inline bool field_value(const RealText& parts, int d, bool scale_1p, float& value) {
+[[gnu::always_inline]] inline bool field_value(const RealText& parts, int d, bool scale_1p,
+                                               float& value) {
   // Without a point the last d digits are decimals; 1P divides a value
   // without an exponent by 10.  A mantissa without digits is 0.
   int64_t exponent10 = parts.point ? -parts.decimals : -static_cast<int64_t>(d);
@@ -177,8 +178,8 @@ std::string_view without_blanks(std::string_view field, std::string& storage) {
 }
 
 // The field read without any of its blanks.
-[[gnu::noinline]] bool parse_real_field_without_blanks(std::string_view field, int d,
-                                                       bool scale_1p, float& value) {
+[[gnu::noinline]] bool parse_real_field_without_blanks(std::string_view field, int d, bool scale_1p,
+                                                       float& value) {
   std::string storage;
   RealText parts;
   return split_real_text(without_blanks(field, storage), parts) &&

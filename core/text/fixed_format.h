@@ -24,14 +24,14 @@ enum class NonFinite { kAsterisks, kInfinityAsWord };
 // written as usual.
 class FixedRecord {
  public:
-  FixedRecord& lit(std::string_view text);               // 'text'
-  FixedRecord& X(int n);                                  // nX
-  FixedRecord& I(int32_t value, int w);                   // Iw
-  FixedRecord& F(float value, int w, int d);              // Fw.d
-  FixedRecord& E(float value, int w, int d);              // Ew.d:    0.ddddE+xx
-  FixedRecord& PE(float value, int w, int d,              // 1P,Ew.d: d.ddddE+xx
+  FixedRecord& lit(std::string_view text);    // 'text'
+  FixedRecord& X(int n);                      // nX
+  FixedRecord& I(int32_t value, int w);       // Iw
+  FixedRecord& F(float value, int w, int d);  // Fw.d
+  FixedRecord& E(float value, int w, int d);  // Ew.d:    0.ddddE+xx
+  FixedRecord& PE(float value, int w, int d,  // 1P,Ew.d: d.ddddE+xx
                   NonFinite non_finite = NonFinite::kAsterisks);
-  FixedRecord& A(std::string_view text, int w);           // Aw
+  FixedRecord& A(std::string_view text, int w);  // Aw
 
   // False when any numeric field was written as asterisks.
   bool fits() const { return fits_; }
@@ -77,8 +77,8 @@ bool parse_real_field(std::string_view field, int d, bool scale_1p, float& value
 // The same, reading the field at (first, width) of `line`; a field that does
 // not convert ends the run with the fatal error 64 of `source`.
 int32_t read_int_field(const LineSource& source, std::string_view line, int first, int width);
-inline float read_real_field(const LineSource& source, std::string_view line, int first,
-                             int width, int d, bool scale_1p = false);
+inline float read_real_field(const LineSource& source, std::string_view line, int first, int width,
+                             int d, bool scale_1p = false);
 
 // ---- Definitions ------------------------------------------------------------
 // The database holds thousands of fields: the usual one is read here, in the
@@ -114,13 +114,13 @@ inline bool parse_usual_field(std::string_view field, float& value) {
 // parse_real_field for a field that parse_usual_field does not take.
 bool parse_other_field(std::string_view field, int d, bool scale_1p, float& value);
 
-float read_real_field_general(const LineSource& source, std::string_view line, int first,
-                              int width, int d, bool scale_1p);
+float read_real_field_general(const LineSource& source, std::string_view line, int first, int width,
+                              int d, bool scale_1p);
 
 }  // namespace fixed_detail
 
-inline float read_real_field(const LineSource& source, std::string_view line, int first,
-                             int width, int d, bool scale_1p) {
+inline float read_real_field(const LineSource& source, std::string_view line, int first, int width,
+                             int d, bool scale_1p) {
   float value = 0.0f;
   if (fixed_detail::parse_usual_field(fixed_detail::column_view(line, first, width), value)) {
     return value;

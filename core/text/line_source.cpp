@@ -73,8 +73,12 @@ LineSource::LineSource(InputFile file, int unit, std::string name)
     : file_(std::move(file)), unit_(unit), name_(std::move(name)) {}
 
 LineSource::LineSource(std::string text, int unit, std::string name)
-    : buffer_(new char[text.size()]), capacity_(text.size()), end_(text.size()), at_end_(true),
-      unit_(unit), name_(std::move(name)) {
+    : buffer_(new char[text.size()]),
+      capacity_(text.size()),
+      end_(text.size()),
+      at_end_(true),
+      unit_(unit),
+      name_(std::move(name)) {
   std::memcpy(buffer_.get(), text.data(), text.size());
 }
 

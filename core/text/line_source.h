@@ -62,9 +62,7 @@ class LineSource {
   // line cut short by a failed read, or one too long to hold in memory, is
   // the fatal error 39.  The view stays valid until the next read from this
   // source.
-  bool next_line(std::string_view& line) {
-    return line_in_buffer(line) || next_line_slow(line);
-  }
+  bool next_line(std::string_view& line) { return line_in_buffer(line) || next_line_slow(line); }
   bool next_line(std::string& line);
 
   // The next line, or the fatal end-of-file error 24.  The view stays valid
@@ -125,7 +123,7 @@ class LineSource {
   bool next_line_slow(std::string_view& line);
   void require_line_slow(std::string_view& line);
 
-  InputFile file_;              // closed for a text in memory
+  InputFile file_;                  // closed for a text in memory
   std::unique_ptr<char[]> buffer_;  // [begin_, end_) not read yet
   std::size_t capacity_ = 0;
   std::size_t begin_ = 0;

@@ -115,7 +115,9 @@ class Statement {
 
   // Whether the value just returned came from a repeat count with an
   // undelimited value behind it ("2*abc"), which no text variable takes.
-  bool undelimited_behind_repeat() const { return last_from_repeat_ && repeated_value_undelimited_; }
+  bool undelimited_behind_repeat() const {
+    return last_from_repeat_ && repeated_value_undelimited_;
+  }
 
   [[noreturn]] void fail(int error) const { source_.fail(error); }
 
@@ -247,7 +249,8 @@ bool read_plain_line(std::string_view line, const Items& items) {
         const char* const start = p;
         while (p != end && !is_blank(*p)) ++p;
         if (parse_integer_text(std::string_view(start, static_cast<std::size_t>(p - start)),
-                               /*digits_optional=*/false, *item.int_target()) != IntegerStatus::kOk) {
+                               /*digits_optional=*/false,
+                               *item.int_target()) != IntegerStatus::kOk) {
           return false;
         }
         break;
@@ -288,7 +291,9 @@ void read_items(LineSource& source, const Items& items) {
     switch (item.kind()) {
       case ListItem::Kind::kInteger: convert_integer(st, value, *item.int_target()); break;
       case ListItem::Kind::kReal: convert_real(st, value, *item.real_target()); break;
-      case ListItem::Kind::kText: convert_text(st, value, *item.text_target(), item.length()); break;
+      case ListItem::Kind::kText:
+        convert_text(st, value, *item.text_target(), item.length());
+        break;
     }
   }
 }

@@ -41,8 +41,8 @@ std::string io_error_message(int error, int unit, std::string_view file);
 
 struct RunEnd {
   int status = 0;
-  std::string out;     // complete lines still to be written on standard output
-  int io_error = 0;    // non-zero: the fatal input/output error number
+  std::string out;   // complete lines still to be written on standard output
+  int io_error = 0;  // non-zero: the fatal input/output error number
   int unit = 0;
   std::string file;
 

@@ -32,7 +32,8 @@ namespace {
 namespace fs = std::filesystem;
 
 const char kSpectrumMissing[] = " ERROR: spectra.tmp DOES NOT EXIST: Aborting.\n";
-const char* const kAllTools[] = {"atlune", "torvane", "dosix", "quiset", "brask", "fendo", "belmor"};
+const char* const kAllTools[] = {"atlune", "torvane", "dosix", "quiset",
+                                 "brask",  "fendo",   "belmor"};
 
 // A per-cm2 photon spectrum at 100 cm in the written layout; `bins` bins
 // from 10 keV up in steps of 1 keV.
@@ -130,16 +131,17 @@ TEST_P(FailingWrite, LeavesTheOldSpectrumAndEndsWithTheOutputError) {
                           "error during write, unit 10, file spectra.tmp"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Writers, FailingWrite,
-    ::testing::Values(WriteCase{"quiset", 100}, WriteCase{"quiset", 600}, WriteCase{"quiset", -1},
-                      WriteCase{"brask", 700}, WriteCase{"brask", -1}, WriteCase{"fendo", 100},
-                      WriteCase{"fendo", -1}),
-    [](const ::testing::TestParamInfo<WriteCase>& p) {
-      return std::string(p.param.tool) + "_limit_" +
-             (p.param.limit >= 0 ? std::to_string(p.param.limit)
-                                 : "size_less_" + std::to_string(-p.param.limit));
-    });
+INSTANTIATE_TEST_SUITE_P(Writers, FailingWrite,
+                         ::testing::Values(WriteCase{"quiset", 100}, WriteCase{"quiset", 600},
+                                           WriteCase{"quiset", -1}, WriteCase{"brask", 700},
+                                           WriteCase{"brask", -1}, WriteCase{"fendo", 100},
+                                           WriteCase{"fendo", -1}),
+                         [](const ::testing::TestParamInfo<WriteCase>& p) {
+                           return std::string(p.param.tool) + "_limit_" +
+                                  (p.param.limit >= 0
+                                       ? std::to_string(p.param.limit)
+                                       : "size_less_" + std::to_string(-p.param.limit));
+                         });
 
 // The limit itself does not get in the way of a write that fits under it.
 TEST(FailingWrite, AWriteUnderTheLimitSucceeds) {
@@ -213,8 +215,7 @@ TEST_P(TemporaryName, WhatStandsThereIsPassedBy) {
 INSTANTIATE_TEST_SUITE_P(
     Left, TemporaryName,
     ::testing::Values(
-        Squatter{"stale_file",
-                 [](const std::string& name) { std::ofstream(name) << "# kaltro"; },
+        Squatter{"stale_file", [](const std::string& name) { std::ofstream(name) << "# kaltro"; },
                  [](const ScratchDir& dir, const std::string& name) {
                    return dir.read(name) == "# kaltro";
                  }},
@@ -313,7 +314,8 @@ TEST(SymbolicLink, TheFileItNamesIsRewrittenAndTheLinkStays) {
     bool relative;
     bool chain;
   };
-  const Case cases[] = {{"absolute", false, false}, {"relative", true, false}, {"chain", true, true}};
+  const Case cases[] = {
+      {"absolute", false, false}, {"relative", true, false}, {"chain", true, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     ScratchDir dir;
@@ -337,7 +339,8 @@ TEST(SymbolicLink, TheFileItNamesIsRewrittenAndTheLinkStays) {
     EXPECT_TRUE(fs::is_symlink(dir / "spectra.tmp"));
     EXPECT_EQ(fs::read_symlink(dir / (c.chain ? "link" : "spectra.tmp")).string(), target);
     std::vector<std::string> in_other;
-    for (const auto& e : fs::directory_iterator(other.path())) in_other.push_back(e.path().filename());
+    for (const auto& e : fs::directory_iterator(other.path()))
+      in_other.push_back(e.path().filename());
     EXPECT_EQ(in_other, std::vector<std::string>{"tube_80kvp.txt"});
   }
 }
@@ -397,7 +400,7 @@ TEST(Rewrite, ASpectrumThatCannotBeExaminedIsAFatalError) {
   struct Case {
     const char* label;
     bool linked;
-    bool lstat;        // the call that fails: lstat of spectra.tmp, or stat of the file it names
+    bool lstat;  // the call that fails: lstat of spectra.tmp, or stat of the file it names
     int error;
     int status;
   };
@@ -424,7 +427,8 @@ TEST(Rewrite, ASpectrumThatCannotBeExaminedIsAFatalError) {
     E2eCase c = in_world("quiset").with_faults(failing);
     if (k.linked) c.spectrum.reset();
     const std::string message = k.status == 9 ? "permission to access file denied" : "open failure";
-    const E2eRun run = run_case(ending_with(c, k.status, message + ", unit 10, file spectra.tmp"), dir);
+    const E2eRun run =
+        run_case(ending_with(c, k.status, message + ", unit 10, file spectra.tmp"), dir);
     EXPECT_EQ(run.result.err, severe("quiset", k.status, message + ", unit 10, file spectra.tmp"));
     EXPECT_EQ(run.result.status, k.status);
     EXPECT_GE(run.result.calls_failed, 1);
@@ -490,8 +494,9 @@ std::vector<E2eCase> failing_streams() {
   Faults no_stdout;
   no_stdout.stdout_closed = true;
   for (const char* tool : {"belmor", "dosix", "atlune", "torvane"}) {
-    cases.push_back(ending_with(in_world(tool, std::string(tool) + "_full_stdout").with_faults(full),
-                                38, "error during write, unit 6, file stdout"));
+    cases.push_back(
+        ending_with(in_world(tool, std::string(tool) + "_full_stdout").with_faults(full), 38,
+                    "error during write, unit 6, file stdout"));
     cases.push_back(
         ending_with(in_world(tool, std::string(tool) + "_closed_stdout").with_faults(no_stdout), 38,
                     "error during write, unit 6, file stdout"));
@@ -593,15 +598,14 @@ TEST_P(ReadOnly, ConvertersEndWithThePermissionError) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    PlainUser, ReadOnly,
-    ::testing::Values(
-        // The temporary file cannot be created, although spectra.tmp itself
-        // may be written.
-        ReadOnlyCase{"directory", fs::perms(0666), fs::perms(0555)},
-        // spectra.tmp may be read but not written.
-        ReadOnlyCase{"spectrum", fs::perms(0444), fs::perms(0777)}),
-    case_label<ReadOnlyCase>);
+INSTANTIATE_TEST_SUITE_P(PlainUser, ReadOnly,
+                         ::testing::Values(
+                             // The temporary file cannot be created, although spectra.tmp itself
+                             // may be written.
+                             ReadOnlyCase{"directory", fs::perms(0666), fs::perms(0555)},
+                             // spectra.tmp may be read but not written.
+                             ReadOnlyCase{"spectrum", fs::perms(0444), fs::perms(0777)}),
+                         case_label<ReadOnlyCase>);
 
 // An unreadable spectra.tmp does not open: the reader's own message.
 TEST_F(AsPlainUser, UnreadableSpectrumGivesTheReadersMessage) {
@@ -622,8 +626,7 @@ std::vector<E2eCase> odd_spectrum_files() {
 
     E2eCase empty = in_world(tool, std::string(tool) + "_empty");
     empty.spectrum = "";
-    cases.push_back(
-        ending_with(empty, 24, "end-of-file during read, unit 10, file spectra.tmp"));
+    cases.push_back(ending_with(empty, 24, "end-of-file during read, unit 10, file spectra.tmp"));
   }
   return cases;
 }

@@ -45,9 +45,10 @@ TEST(UnitTools, EachToolRunTwice) {
 }
 
 TEST(UnitTools, ChainQuisetBraskBelmor) {
-  expect_steps({{"quiset", "quiset", kSpectrum, "", "", "", 0, file(100.0, 2, 2, kBinsInErgs)},
-                {"brask", "brask", {}, "", "", "", 0, file(0.0, 2, 1, kBinsInErgsPerSr)},
-                {"belmor", "belmor", {}, "", "Integral of this spectra =    8.0304E+02 ergs/mAs-sr\n"}});
+  expect_steps(
+      {{"quiset", "quiset", kSpectrum, "", "", "", 0, file(100.0, 2, 2, kBinsInErgs)},
+       {"brask", "brask", {}, "", "", "", 0, file(0.0, 2, 1, kBinsInErgsPerSr)},
+       {"belmor", "belmor", {}, "", "Integral of this spectra =    8.0304E+02 ergs/mAs-sr\n"}});
 }
 
 // ---- Two converters at once on one file ------------------------------------------

@@ -149,8 +149,8 @@ TEST_P(MaterialTotal, AgreesWithLibraryWithinOnePercent) {
     double mu = data.mass_attenuation(name, rho, c.energy);
     double d = mu / c.value - 1.0;
     worst.add(d, c.energy);
-    EXPECT_LT(std::fabs(d), c.tolerance) << name << " at " << c.energy << " keV: " << mu
-                                         << " cm2/g, library " << c.value;
+    EXPECT_LT(std::fabs(d), c.tolerance)
+        << name << " at " << c.energy << " keV: " << mu << " cm2/g, library " << c.value;
   }
 }
 
@@ -262,8 +262,8 @@ TEST(ExposureValidation, MonoenergeticExposureAgreesWithNistDryAir) {
   Worst worst{"exposure vs NIST dry air"};
   for (const auto& r : rows) {
     auto res = data.torvane_one_bin("water", r.kev, phi);
-    double expected = r.kev * phi * 1.0 * kErgPerKeV6Digits * r.muen /
-                      kTorvaneErgPerGramPerMilliroentgen;
+    double expected =
+        r.kev * phi * 1.0 * kErgPerKeV6Digits * r.muen / kTorvaneErgPerGramPerMilliroentgen;
     double d = res.x0 / expected - 1.0;
     worst.add(d, r.kev);
     EXPECT_LT(std::fabs(d), 0.02) << r.kev << " keV: " << res.x0 << " mR/mAs, NIST " << expected;

@@ -112,9 +112,9 @@ std::string shortest_exponent_form(bool negative, const std::string& mantissa, i
   };
   const std::string lead = sign + digits.substr(0, 1) + "." + digits.substr(1);
   const std::string point = sign + "." + digits;
-  const std::string forms[] = {lead + exp_text(exponent, true), point + exp_text(exponent + 1, true),
-                               lead + exp_text(exponent, false),
-                               point + exp_text(exponent + 1, false)};
+  const std::string forms[] = {
+      lead + exp_text(exponent, true), point + exp_text(exponent + 1, true),
+      lead + exp_text(exponent, false), point + exp_text(exponent + 1, false)};
   for (const std::string& t : forms) {
     if (t.size() <= 13) return t;
   }
@@ -182,9 +182,9 @@ DbFixture::DbFixture() {
     const int i = z - 1;
     photoe_first[i] = z;
     const double zd = z;
-    const std::array<float, 4> a = {
-        decimals(0.01 * zd, 2), decimals(0.1 * zd, 1), decimals(0.002 * zd * zd * zd, 3),
-        decimals(0.0001 * zd * zd * zd * zd, 4)};
+    const std::array<float, 4> a = {decimals(0.01 * zd, 2), decimals(0.1 * zd, 1),
+                                    decimals(0.002 * zd * zd * zd, 3),
+                                    decimals(0.0001 * zd * zd * zd * zd, 4)};
     d.pe[i][0] = {1.0f, a[0], a[1], a[2], a[3]};
     if (z < 11) {
       d.npe[i] = 1;
@@ -213,8 +213,8 @@ DbFixture::DbFixture() {
 
 const std::array<std::string, 17>& DbFixture::file_names() {
   static const std::array<std::string, 17> names = {
-      "names", "wghts", "sinc", "scoh", "ek", "el1",    "el3",         "em1",        "xl",
-      "xk",    "wk",    "wl",   "inscat", "v", "kshell_data", "photoe.data", "air"};
+      "names", "wghts", "sinc", "scoh",   "ek", "el1",         "el3",         "em1", "xl",
+      "xk",    "wk",    "wl",   "inscat", "v",  "kshell_data", "photoe.data", "air"};
   return names;
 }
 
@@ -280,7 +280,8 @@ std::string DbFixture::file_text(const std::string& name) const {
     }
   } else if (name == "air") {
     for (const std::string& line : air_header) text += line + "\n";
-    for (int i = 0; i < kAirPoints; ++i) text += free_real(d.airle[i]) + "  " + free_real(d.airlm[i]) + "\n";
+    for (int i = 0; i < kAirPoints; ++i)
+      text += free_real(d.airle[i]) + "  " + free_real(d.airlm[i]) + "\n";
   } else {
     throw std::invalid_argument("DbFixture: no database file " + name);
   }

@@ -79,10 +79,12 @@ class ScopedDataDir {
  public:
   explicit ScopedDataDir(const std::optional<std::string>& dir) {
     if (const char* old = std::getenv("ZELPRA_DIR")) saved_ = old;
-    if (dir) setenv("ZELPRA_DIR", dir->c_str(), 1); else unsetenv("ZELPRA_DIR");
+    if (dir) setenv("ZELPRA_DIR", dir->c_str(), 1);
+    else unsetenv("ZELPRA_DIR");
   }
   ~ScopedDataDir() {
-    if (saved_) setenv("ZELPRA_DIR", saved_->c_str(), 1); else unsetenv("ZELPRA_DIR");
+    if (saved_) setenv("ZELPRA_DIR", saved_->c_str(), 1);
+    else unsetenv("ZELPRA_DIR");
   }
   ScopedDataDir(const ScopedDataDir&) = delete;
   ScopedDataDir& operator=(const ScopedDataDir&) = delete;
@@ -94,7 +96,8 @@ class ScopedDataDir {
 // Runs in another working directory for one call.
 class ScopedCwd {
  public:
-  explicit ScopedCwd(const std::string& dir) : old_(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+  explicit ScopedCwd(const std::string& dir)
+      : old_(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
     if (old_ < 0 || ::chdir(dir.c_str()) != 0) throw std::runtime_error("cannot enter " + dir);
   }
   ~ScopedCwd() {
@@ -177,7 +180,8 @@ struct World {
     workdir = base + "/work";
     test::DbFixture db;
     db.write(datadir);
-    for (const std::string& name : test::DbFixture::file_names()) db_text[name] = db.file_text(name);
+    for (const std::string& name : test::DbFixture::file_names())
+      db_text[name] = db.file_text(name);
     fs::create_directories(datadir + "/_materials");
     fs::create_directories(datadir + "/_detectors");
     fs::create_directories(workdir);
@@ -228,11 +232,15 @@ bool whole_lines(const std::string& text) { return text.empty() || text.back() =
 
 bool known_io_error(int n) {
   switch (n) {
-    case kPermissionDenied: case kEndOfFile: case kFileNotFound: case kOpenFailure:
-    case kWriteError: case kReadError: case kSyntaxError: case kConversionError:
-      return true;
-    default:
-      return false;
+    case kPermissionDenied:
+    case kEndOfFile:
+    case kFileNotFound:
+    case kOpenFailure:
+    case kWriteError:
+    case kReadError:
+    case kSyntaxError:
+    case kConversionError: return true;
+    default: return false;
   }
 }
 
@@ -255,14 +263,17 @@ std::string judge_end(const RunEnd& end, const std::vector<UnitRule>& units) {
     }
     return {};
   }
-  if (!known_io_error(end.io_error)) return "an unknown fatal error number " + std::to_string(end.io_error);
+  if (!known_io_error(end.io_error))
+    return "an unknown fatal error number " + std::to_string(end.io_error);
   if (end.status != end.io_error) {
-    return "fatal error " + std::to_string(end.io_error) + " with exit status " + std::to_string(end.status);
+    return "fatal error " + std::to_string(end.io_error) + " with exit status " +
+           std::to_string(end.status);
   }
   if (!end.out.empty()) return "a fatal error that also prints \"" + end.out + "\"";
   for (const UnitRule& rule : units) {
     if (end.unit != rule.unit) continue;
-    if (rule.prefix ? end.file.compare(0, rule.file.size(), rule.file) == 0 : end.file == rule.file) {
+    if (rule.prefix ? end.file.compare(0, rule.file.size(), rule.file) == 0
+                    : end.file == rule.file) {
       return {};
     }
   }
@@ -306,11 +317,15 @@ void run_list_input(std::string_view input) {
       case 1: statements.back().emplace_back(ListItem::Kind::kReal); break;
       case 2:
       case 3:
-        statements.back().emplace_back(ListItem::Kind::kText, kTextLengths[(b / 8) % 6], b % 8 == 3);
+        statements.back().emplace_back(ListItem::Kind::kText, kTextLengths[(b / 8) % 6],
+                                       b % 8 == 3);
         break;
       case 4:
       case 5: statements.emplace_back(); break;  // end of a statement
-      case 6: statements.emplace_back(); statements.emplace_back(); break;  // an empty read
+      case 6:
+        statements.emplace_back();
+        statements.emplace_back();
+        break;  // an empty read
       default: statements.back().emplace_back(ListItem::Kind::kInteger); break;
     }
   }
@@ -431,7 +446,8 @@ bool reference_real(std::string_view field, int d, bool scale_1p, float& value) 
     value = negative ? -0.0f : 0.0f;
     return true;
   }
-  long long shift = point ? -static_cast<long long>(frac_digits.size()) : -static_cast<long long>(d);
+  long long shift =
+      point ? -static_cast<long long>(frac_digits.size()) : -static_cast<long long>(d);
   if (has_exponent) shift += std::stoll(exponent);
   else if (scale_1p) shift -= 1;
   std::string text = (negative ? "-" : "") + digits + "e" + std::to_string(shift);
@@ -513,8 +529,8 @@ void free_form_agrees(const std::string& token) {
   const int int_error = read_as(ListItem::integer(free_i));
   if ((int_error == 0) != fixed_int || (fixed_int && free_i != fixed_i)) {
     broken("integer " + show(token) + ": free-form " +
-           (int_error ? "error " + std::to_string(int_error) : std::to_string(free_i)) + ", fixed " +
-           (fixed_int ? std::to_string(fixed_i) : "error"));
+           (int_error ? "error " + std::to_string(int_error) : std::to_string(free_i)) +
+           ", fixed " + (fixed_int ? std::to_string(fixed_i) : "error"));
   }
 
   float fixed_r = 0.0f, free_r = 0.0f;
@@ -533,7 +549,8 @@ void free_form_agrees(const std::string& token) {
   std::string expected = token.substr(0, 40);
   expected.resize(40, ' ');
   if (text_error != 0 || text != expected) {
-    broken("text " + show(token) + " read as " + show(text) + " (error " + std::to_string(text_error) + ")");
+    broken("text " + show(token) + " read as " + show(text) + " (error " +
+           std::to_string(text_error) + ")");
   }
 }
 
@@ -554,7 +571,8 @@ void run_fixed_field(std::string_view input) {
 
   const std::string field = column_field(line, first, width);
   if (field.size() != static_cast<std::size_t>(width)) {
-    broken("column_field gave " + std::to_string(field.size()) + " columns for " + std::to_string(width));
+    broken("column_field gave " + std::to_string(field.size()) + " columns for " +
+           std::to_string(width));
   }
 
   int32_t iv = 0, iref = 0;
@@ -568,12 +586,13 @@ void run_fixed_field(std::string_view input) {
   float rv = 0.0f, rref = 0.0f;
   const bool rok = parse_real_field(field, d, scale_1p, rv);
   const bool rref_ok = reference_real(field, d, scale_1p, rref);
-  if (rok && !std::isfinite(rv)) broken("real field " + show(field) + " read as a non-finite value");
+  if (rok && !std::isfinite(rv))
+    broken("real field " + show(field) + " read as a non-finite value");
   if (rok != rref_ok || (rok && !same_float(rv, rref))) {
     char buf[120];
-    std::snprintf(buf, sizeof buf, ": read %s%.9g, expected %s%.9g (d=%d, 1P=%d)", rok ? "" : "error ",
-                  static_cast<double>(rv), rref_ok ? "" : "error ", static_cast<double>(rref), d,
-                  scale_1p ? 1 : 0);
+    std::snprintf(buf, sizeof buf, ": read %s%.9g, expected %s%.9g (d=%d, 1P=%d)",
+                  rok ? "" : "error ", static_cast<double>(rv), rref_ok ? "" : "error ",
+                  static_cast<double>(rref), d, scale_1p ? 1 : 0);
     broken("real field " + show(field) + buf);
   }
 
@@ -612,7 +631,8 @@ void run_fixed_field(std::string_view input) {
       FixedRecord rec;
       rec.I(n, w);
       int32_t back = 0;
-      if (static_cast<int>(rec.str().size()) != w) broken("I" + std::to_string(w) + " wrote " + show(rec.str()));
+      if (static_cast<int>(rec.str().size()) != w)
+        broken("I" + std::to_string(w) + " wrote " + show(rec.str()));
       if (rec.fits() && (!parse_int_field(rec.str(), back) || back != n)) {
         broken("I" + std::to_string(w) + " wrote " + show(rec.str()) + " for " + std::to_string(n));
       }
@@ -643,7 +663,8 @@ void run_spectrum(std::string_view input) {
 
   const Spectrum& s = SPECTRUM;
   if (s.nbin > kMaxBins || s.nhist > kMaxHistory) {
-    broken("counts beyond the block: nbin " + std::to_string(s.nbin) + ", nhist " + std::to_string(s.nhist));
+    broken("counts beyond the block: nbin " + std::to_string(s.nbin) + ", nhist " +
+           std::to_string(s.nhist));
   }
   for (int i = 0; i < s.nhist; ++i) {
     if (s.hname[i].size() != static_cast<std::size_t>(kHistoryNameLength)) {
@@ -676,7 +697,8 @@ void run_spectrum(std::string_view input) {
            "\n--- written:\n" + first);
   }
   const std::string second = slurp(kSpectrumFileName);
-  if (second != first) broken("written twice, the spectrum differs:\n" + first + "--- then:\n" + second);
+  if (second != first)
+    broken("written twice, the spectrum differs:\n" + first + "--- then:\n" + second);
 }
 
 // ---- Material and detector files -------------------------------------------
@@ -703,8 +725,10 @@ void run_material(std::string_view input) {
   ScopedStdin in(answers);
   std::string matname(kNameLength, ' ');
   READ_MATERIAL(w.datadir, matname);
-  if (matname.size() != static_cast<std::size_t>(kNameLength)) broken("matname is not 40 characters");
-  if (MATERIAL.nz < 1 || MATERIAL.nz > kMaxElements) broken("nz " + std::to_string(MATERIAL.nz) + " was accepted");
+  if (matname.size() != static_cast<std::size_t>(kNameLength))
+    broken("matname is not 40 characters");
+  if (MATERIAL.nz < 1 || MATERIAL.nz > kMaxElements)
+    broken("nz " + std::to_string(MATERIAL.nz) + " was accepted");
   for (float e : kProbeEnergies) {
     if (e < 1.0f) continue;
     float xinc = 0, xpe = 0, mutot = 0, mupi = 0;
@@ -721,7 +745,8 @@ void run_detector(std::string_view input) {
   std::string detname(kNameLength, ' ');
   READ_DETECTOR(w.datadir, detname);
   const Detector& d = DETECTOR;
-  if (detname.size() != static_cast<std::size_t>(kNameLength)) broken("detname is not 40 characters");
+  if (detname.size() != static_cast<std::size_t>(kNameLength))
+    broken("detname is not 40 characters");
   if (d.dtitle.size() != 40 || d.dcode.size() != 6) broken("title or code of the wrong length");
   if (d.ndet > kMaxDetectorPoints) broken("ndet " + std::to_string(d.ndet) + " was accepted");
   // The response at a few bin energies, as atlune asks for it.
@@ -857,7 +882,7 @@ struct ToolInfo {
   void (*routine)();
   bool rewrites_spectrum;  // quiset, brask, fendo
   bool reads_stdin;
-  bool reads_database;     // and a material file; atlune a detector file too
+  bool reads_database;  // and a material file; atlune a detector file too
   bool reads_detector;
 };
 

@@ -6,13 +6,13 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
-#include <sys/syscall.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
@@ -134,7 +134,8 @@ struct FilterRule {
 std::vector<FilterRule> filter_rules(const Faults& faults) {
   std::vector<FilterRule> rules;
   auto refuse = [&rules](long number, int error) {
-    rules.push_back({number, SECCOMP_RET_ERRNO | (static_cast<uint32_t>(error) & SECCOMP_RET_DATA)});
+    rules.push_back(
+        {number, SECCOMP_RET_ERRNO | (static_cast<uint32_t>(error) & SECCOMP_RET_DATA)});
   };
   if (faults.refuse_chmod) {
     refuse(__NR_fchmod, EPERM);
@@ -302,8 +303,8 @@ class Supervisor {
         return 0;
       }
       case __NR_newfstatat:
-        fault = (call.args[3] & AT_SYMLINK_NOFOLLOW) != 0 ? &faults_.lstat_fails
-                                                          : &faults_.stat_fails;
+        fault =
+            (call.args[3] & AT_SYMLINK_NOFOLLOW) != 0 ? &faults_.lstat_fails : &faults_.stat_fails;
         path = call.args[1];
         break;
 #if defined(__x86_64__)
@@ -316,8 +317,7 @@ class Supervisor {
         path = call.args[0];
         break;
 #endif
-      default:
-        return 0;
+      default: return 0;
     }
     if (!*fault || !last_component_is(string_in(pid_, path), (*fault)->name)) return 0;
     return (*fault)->error;
@@ -426,7 +426,8 @@ RunResult run_in_child(const std::string& workdir, const RunOptions& options,
   // The socket over which the child hands over its filter's listener.
   int notify[2] = {-1, -1};
 #ifdef ZELPRA_SYSCALL_FILTER
-  if (supervised(options.faults) && socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, notify) != 0) {
+  if (supervised(options.faults) &&
+      socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, notify) != 0) {
     throw std::runtime_error("socketpair failed");
   }
 #endif
@@ -493,7 +494,8 @@ RunResult run_tool(const std::string& tool, const std::string& workdir, const Ru
   }
   env.erase("ZELPRA_DIR");
   for (const auto& [k, v] : options.env) {
-    if (v) env[k] = *v; else env.erase(k);
+    if (v) env[k] = *v;
+    else env.erase(k);
   }
   std::vector<std::string> env_strings;
   for (const auto& [k, v] : env) env_strings.push_back(k + "=" + v);

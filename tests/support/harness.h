@@ -105,8 +105,8 @@ Faults as_plain_user();
 constexpr int kCouldNotStart = 126;
 
 struct RunOptions {
-  std::string stdin_text;          // what standard input holds
-  bool close_stdin = false;        // run with standard input closed
+  std::string stdin_text;    // what standard input holds
+  bool close_stdin = false;  // run with standard input closed
   // Environment changes: a value sets the variable, std::nullopt removes it.
   // ZELPRA_DIR is always removed first, so a test sets it explicitly.
   std::map<std::string, std::optional<std::string>> env;

@@ -63,10 +63,10 @@ struct MuCase {
 
 TEST_F(MuTest, CrossSectionsFromTheFitsAndSegments) {
   const MuCase cases[] = {
-      {10.0f, 26, 60.5f, 0.015120076f, 0.00523290318f, 60.5203514f},         // segment 2
+      {10.0f, 26, 60.5f, 0.015120076f, 0.00523290318f, 60.5203514f},               // segment 2
       {150.0f, 26, 0.0218538269f, 0.0308498293f, 0.000877711864f, 0.0535813682f},  // last
-      {7.112f, 26, 172.039017f, 0.0128139388f, 0.00597444316f, 172.0578f},   // at a bound
-      {7.111f, 26, 32.7047386f, 0.0128130112f, 0.00597473374f, 32.723526f},  // just below it
+      {7.112f, 26, 172.039017f, 0.0128139388f, 0.00597444316f, 172.0578f},         // at a bound
+      {7.111f, 26, 32.7047386f, 0.0128130112f, 0.00597473374f, 32.723526f},        // just below it
       // Fits at ln 1.01 by the constant, photoelectric at 1 keV itself.
       {1.0f, 26, 7902.5f, 0.00327729294f, 0.00656031584f, 7902.50977f},
       // Thorium and uranium: fits of rows 84 and 85, segments of 90 and 92.
@@ -172,13 +172,13 @@ TEST_F(MuTest, PhotoelectricSegmentAndEdgeSide) {
       {7.112f, false, 172.03900930720758},  // a bound belongs to its segment
       {7.112f, true, 32.69223740111591},    // ... but on the edge side to the one below
       {7.131f, false, 170.6334273911653},
-      {7.131f, true, 32.45598856333054},    // 0.019 above
+      {7.131f, true, 32.45598856333054},  // 0.019 above
       // 7.132f - 7.112f is 0.01999998 in float, below 0.02f: still the edge side.
       {7.132f, true, 32.443621320022736},
       {20.0f, true, 7.40625},
       {20.019f, true, 7.385272620634345},
       {20.02f, false, 5.390480800718981},
-      {20.02f, true, 5.390480800718981},  // 20.02f - 20 is above 0.02f
+      {20.02f, true, 5.390480800718981},     // 20.02f - 20 is above 0.02f
       {150.0f, true, 0.021853827160493826},  // above every bound: the last segment
   };
   for (const EdgeCase& c : cases) {
@@ -197,9 +197,9 @@ TEST_F(MuTest, PhotoelectricSegmentAndEdgeSide) {
 }
 
 TEST_F(MuTest, PhotoelectricWithNoApplicableSegmentIsZero) {
-  EXPECT_EQ(PHOTOELECTRIC(0.5f, 26, 0), 0.0);   // below the first bound
+  EXPECT_EQ(PHOTOELECTRIC(0.5f, 26, 0), 0.0);  // below the first bound
   EXPECT_EQ(PHOTOELECTRIC(0.5f, 26, -1), 0.0);
-  EXPECT_EQ(PHOTOELECTRIC(50.0f, 2, 0), 0.0);   // no segments
+  EXPECT_EQ(PHOTOELECTRIC(50.0f, 2, 0), 0.0);  // no segments
   ELEMENT_DATA.npe[1] = -4;
   EXPECT_EQ(PHOTOELECTRIC(50.0f, 2, 0), 0.0);
   // An element whose first segment starts above 1 keV: mu still succeeds.
@@ -230,7 +230,9 @@ TEST(MuInitialisation, EdgeRatios) {
   set(20, 20, 4.038f, 0.4378f, 0.3463f, {{0.1f, 1, 50, 2000, 10}, {4.038f, 3, 200, 15000, 80}});
   // A K segment starting 0.01 below the edge; L1 and L3 at segment bounds.
   set(40, 40, 17.998f, 2.532f, 2.223f,
-      {{0.1f, 1.5f, 60, 3000, 20}, {2.223f, 2.5f, 90, 5000, 30}, {2.532f, 3.5f, 120, 7000, 40},
+      {{0.1f, 1.5f, 60, 3000, 20},
+       {2.223f, 2.5f, 90, 5000, 30},
+       {2.532f, 3.5f, 120, 7000, 40},
        {17.988f, 9, 500, 40000, 300}});
   // No L1 edge (0.01 is none): the L ratio is divided by 1.
   set(41, 41, 18.986f, 0.01f, 2.371f,
@@ -243,7 +245,9 @@ TEST(MuInitialisation, EdgeRatios) {
   set(43, 43, 0.05f, 0.05f, 2.0f, {{0.1f, 1.8f, 63, 3300, 23}});
   // Row 84 is thorium: the segments of atomic number 90.
   set(84, 90, 109.65f, 20.472f, 16.3f,
-      {{1.0f, 5, 700, 90000, 8000}, {16.3f, 6, 900, 95000, 9000}, {20.472f, 7, 1000, 99000, 9900},
+      {{1.0f, 5, 700, 90000, 8000},
+       {16.3f, 6, 900, 95000, 9000},
+       {20.472f, 7, 1000, 99000, 9900},
        {109.65f, 20, 3000, 300000, 30000}});
   d.npe[83] = 1;  // decoy at atomic number 84
   d.pe[83][0] = {1.0f, 1e6f, 1e6f, 1e6f, 1e6f};
@@ -273,9 +277,8 @@ TEST(MuInitialisation, EdgeRatios) {
 }
 
 TEST(ElementRow, AtomicNumbersToRows) {
-  const std::pair<int32_t, int> cases[] = {{1, 1},  {83, 83}, {90, 84}, {92, 85}, {84, 0},
-                                           {85, 0}, {89, 0},  {91, 0},  {93, 0},  {0, 0},
-                                           {-1, 0}};
+  const std::pair<int32_t, int> cases[] = {{1, 1},  {83, 83}, {90, 84}, {92, 85}, {84, 0}, {85, 0},
+                                           {89, 0}, {91, 0},  {93, 0},  {0, 0},   {-1, 0}};
   for (const auto& [z, r] : cases) EXPECT_EQ(element_row(z), r) << z;
   EXPECT_EQ(row_atomic_number(84), 90);
   EXPECT_EQ(row_atomic_number(85), 92);

@@ -369,7 +369,12 @@ struct MalformedCase {
 TEST(ReadDatabase, MalformedValuesAreFatalOnUnit4) {
   const MalformedCase cases[] = {
       {"wghts", 3, "          0.12345E+0x", kConversionError},
-      {"sinc", 84, "          " "          1.0" "  " "         1.0E", kConversionError},
+      {"sinc", 84,
+       "          "
+       "          1.0"
+       "  "
+       "         1.0E",
+       kConversionError},
       {"inscat", 11, " *", kConversionError},
       {"kshell_data", 1, "6.5 1 2 3 4 5 6 7 8", kSyntaxError},
       {"photoe.data", 0, "1 one", kSyntaxError},
@@ -415,8 +420,9 @@ TEST(ReadDatabase, FixedColumnLayouts) {
   // sinc: four fields at columns 11, 26, 41 and 56; columns 1-10 and the
   // two blanks before each field are not read.
   std::string sinc = db.file_text("sinc");
-  sinc = with_line(sinc, 4, std::string("ABCDEFGHIJ") + "          1.5" + "XY" + "         -2.5" +
-                                "XY" + "       0.0625" + "XY" + "         1.E3" + "tail");
+  sinc = with_line(sinc, 4,
+                   std::string("ABCDEFGHIJ") + "          1.5" + "XY" + "         -2.5" + "XY" +
+                       "       0.0625" + "XY" + "         1.E3" + "tail");
   db.overrides["sinc"] = sinc;
   ASSERT_EQ(read_fixture(db), std::nullopt);
   EXPECT_EQ(ELEMENT_DATA.names[0], "Hydrogen        ");
@@ -433,7 +439,7 @@ TEST(ReadDatabase, PhotoelectricCountsOfZeroAndOddFirstIntegers) {
   db.photoe_first[0] = 999;
   db.photoe_first[1] = -5;
   db.photoe_first[2] = 0;
-  db.data.npe[2] = 0;   // Z = 3: its count line is followed by that of Z = 4
+  db.data.npe[2] = 0;    // Z = 3: its count line is followed by that of Z = 4
   db.data.npe[49] = -1;  // a negative count reads no segment either
   db.data.pe[2] = {};
   db.data.pe[49] = {};
@@ -507,10 +513,25 @@ TEST(ReadDatabase, CapacitiesAreRefused) {
 // The fixture's fields read back as the values given: any value with at most
 // 8 significant digits, and any value that is not negative.
 TEST(DbFixtureFields, ReadBackExactly) {
-  const float values[] = {0.0f,        -0.0f,        1.0f,         -1.2345678f,  123456789.0f,
-                          1.2345678e-9f, -1.2345678e-9f, -9.8765432e8f, 3.4028235e38f,
-                          -1.1754944e-38f, 0.0078125f, 6.375f,       -17.988f,     1e-30f,
-                          1.17549435e-38f, 1e-45f, 0.123456789f, 3.33333333e-20f, -3.4028235e38f};
+  const float values[] = {0.0f,
+                          -0.0f,
+                          1.0f,
+                          -1.2345678f,
+                          123456789.0f,
+                          1.2345678e-9f,
+                          -1.2345678e-9f,
+                          -9.8765432e8f,
+                          3.4028235e38f,
+                          -1.1754944e-38f,
+                          0.0078125f,
+                          6.375f,
+                          -17.988f,
+                          1e-30f,
+                          1.17549435e-38f,
+                          1e-45f,
+                          0.123456789f,
+                          3.33333333e-20f,
+                          -3.4028235e38f};
   for (float v : values) {
     const std::string field = DbFixture::e13(v);
     ASSERT_EQ(field.size(), 13u) << v;
@@ -523,8 +544,8 @@ TEST(DbFixtureFields, ReadBackExactly) {
 
 TEST(DataDir, ValueIsUsedWholeUnlessBlank) {
   const std::string long_value = "/" + std::string(120, 'x') + "  ";
-  for (const std::string& value : {std::string("/data"), std::string("  /data  "), long_value,
-                                   std::string("\t")}) {
+  for (const std::string& value :
+       {std::string("/data"), std::string("  /data  "), long_value, std::string("\t")}) {
     ZelpraDir env(value);
     EXPECT_EQ(GET_DATA_DIR(), value);
   }

@@ -235,18 +235,22 @@ TEST(DecimalToFloat, MidpointsBetweenAdjacentFloatsAndTheValuesEitherSide) {
     // Above the largest float the next value is 2**128 (an infinity): the
     // midpoint there is where overflow begins.
     const double a = static_cast<double>(float_of(low));
-    const double b = low == 0x7F7FFFFFu ? std::ldexp(1.0, 128)
-                                        : static_cast<double>(float_of(low + 1));
+    const double b =
+        low == 0x7F7FFFFFu ? std::ldexp(1.0, 128) : static_cast<double>(float_of(low + 1));
     const std::string m = exact_decimal((a + b) / 2);
 
     std::vector<std::string> texts = {
-        m,                    // a tie: to the even one of the pair
-        just_below(m, 3),     // toward the lower
-        just_above(m, 3),     // toward the upper
+        m,                 // a tie: to the even one of the pair
+        just_below(m, 3),  // toward the lower
+        just_above(m, 3),  // toward the upper
         // Short texts either side: with 15 or 16 digits, near enough for
         // one step of double arithmetic to land on the midpoint itself.
-        cut(m, 16), cut_and_raised(m, 16), cut(m, 15), cut_and_raised(m, 15),
-        cut(m, 9), cut_and_raised(m, 9),
+        cut(m, 16),
+        cut_and_raised(m, 16),
+        cut(m, 15),
+        cut_and_raised(m, 15),
+        cut(m, 9),
+        cut_and_raised(m, 9),
     };
     for (const std::string& t : texts) {
       // Every exponent letter and both signs, in turn.
@@ -269,7 +273,8 @@ TEST(DecimalToFloat, IntegerMidpointsAndTheirShortNeighbours) {
   Checker checker;
   for (int e = 24; e < 64; ++e) {
     for (uint32_t k = 0; k < 64; ++k) {
-      const double a = std::ldexp(static_cast<double>((1u << 23) + k * 131071u % (1u << 23)), e - 23);
+      const double a =
+          std::ldexp(static_cast<double>((1u << 23) + k * 131071u % (1u << 23)), e - 23);
       const double b = std::nextafter(static_cast<float>(a), INFINITY);
       char buf[64];
       std::snprintf(buf, sizeof buf, "%.0f", (a + b) / 2);
@@ -325,8 +330,8 @@ TEST(DecimalToFloat, TheUsualFormOfTheDataFilesWithOneToNineDecimals) {
       const float expected = std::strtof(buf, nullptr);
       float fixed = 0.0f;
       const std::string padded = "   " + std::string(buf) + "  ";
-      if (!std::isinf(expected) && (!parse_real_field(padded, 5, false, fixed) ||
-                                    bits_of(fixed) != bits_of(expected))) {
+      if (!std::isinf(expected) &&
+          (!parse_real_field(padded, 5, false, fixed) || bits_of(fixed) != bits_of(expected))) {
         ADD_FAILURE() << "fixed-column reader on \"" << padded << "\"";
       }
     }
@@ -340,18 +345,29 @@ TEST(DecimalToFloat, TheUsualFormOfTheDataFilesWithOneToNineDecimals) {
 
 TEST(DecimalToFloat, RangeBoundaries) {
   Checker checker;
-  for (const char* t :
-       {"3.4028234663852886e38", "3.40282356779733661637539395458142568447e38",
-        "3.4028235677973366163753939545814256844e38",
-        "3.40282356779733661637539395458142568448e38", "3.4028236e38", "1e39", "9.9e38",
-        "1.1754943508222875e-38", "1.1754942106924411e-38", "1.4012984643248171e-45",
-        "7.0064923216240854e-46", "7.006492321624085354618647916449580656401309709382578858785341"
-        "41944895541342930300743319094181060791015625e-46",
-        "7.006492321624085354618647916449580656401309709382578858785341"
-        "41944895541342930300743319094181060791015626e-46",
-        "7.006492321624085354618647916449580656401309709382578858785341"
-        "41944895541342930300743319094181060791015624e-46",
-        "1e-46", "9.99e-47", "1e-50", "0e999999", "0.0", "-0.0"}) {
+  for (const char* t : {"3.4028234663852886e38",
+                        "3.40282356779733661637539395458142568447e38",
+                        "3.4028235677973366163753939545814256844e38",
+                        "3.40282356779733661637539395458142568448e38",
+                        "3.4028236e38",
+                        "1e39",
+                        "9.9e38",
+                        "1.1754943508222875e-38",
+                        "1.1754942106924411e-38",
+                        "1.4012984643248171e-45",
+                        "7.0064923216240854e-46",
+                        "7.006492321624085354618647916449580656401309709382578858785341"
+                        "41944895541342930300743319094181060791015625e-46",
+                        "7.006492321624085354618647916449580656401309709382578858785341"
+                        "41944895541342930300743319094181060791015626e-46",
+                        "7.006492321624085354618647916449580656401309709382578858785341"
+                        "41944895541342930300743319094181060791015624e-46",
+                        "1e-46",
+                        "9.99e-47",
+                        "1e-50",
+                        "0e999999",
+                        "0.0",
+                        "-0.0"}) {
     checker.check(t);
   }
 }

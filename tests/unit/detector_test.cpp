@@ -86,14 +86,13 @@ TEST_P(DetectorSize, ReadsExactlyTheCountedRecords) {
   EXPECT_EQ(printed_, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ranges, DetectorSize,
-    ::testing::Values(SizeCase{"tenth_keV_steps", "SI 1.0 10.0 0.1", 90},
-                      SizeCase{"one_keV_steps", "SI 1.0 150.0 1.0", 150},
-                      SizeCase{"capacity", "SI 0.5 150.0 0.5", 300},
-                      SizeCase{"single_point", "SI 5.0 5.0 1.0", 1},
-                      SizeCase{"truncated_third", "SI 1.0 2.0 0.3", 4}),
-    case_label<SizeCase>);
+INSTANTIATE_TEST_SUITE_P(Ranges, DetectorSize,
+                         ::testing::Values(SizeCase{"tenth_keV_steps", "SI 1.0 10.0 0.1", 90},
+                                           SizeCase{"one_keV_steps", "SI 1.0 150.0 1.0", 150},
+                                           SizeCase{"capacity", "SI 0.5 150.0 0.5", 300},
+                                           SizeCase{"single_point", "SI 5.0 5.0 1.0", 1},
+                                           SizeCase{"truncated_third", "SI 1.0 2.0 0.3", 4}),
+                         case_label<SizeCase>);
 
 TEST_F(DetectorTest, ReversedRangeReadsNoRecord) {
   ASSERT_FALSE(read_file("title\nSI 10.0 1.0 1.0\ncaption\n").has_value());

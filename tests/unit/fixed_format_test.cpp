@@ -4,8 +4,8 @@
 
 #include <cmath>
 #include <cstdio>
-#include <limits>
 #include <cstring>
+#include <limits>
 #include <random>
 
 #include "text/fixed_format.h"
@@ -14,7 +14,16 @@ namespace zelpra {
 namespace {
 
 TEST(FixedOutput, Fields) {
-  EXPECT_EQ(FixedRecord().lit("# kaltrovin: ").I(12, 2).X(2).F(1.5f, 6, 3).X(2).I(3, 1).X(2).F(10.0f, 6, 2).str(),
+  EXPECT_EQ(FixedRecord()
+                .lit("# kaltrovin: ")
+                .I(12, 2)
+                .X(2)
+                .F(1.5f, 6, 3)
+                .X(2)
+                .I(3, 1)
+                .X(2)
+                .F(10.0f, 6, 2)
+                .str(),
             "# kaltrovin: 12   1.500  3   10.00");
   EXPECT_EQ(FixedRecord().PE(2.5f, 13, 4).str(), "   2.5000E+00");
   EXPECT_EQ(FixedRecord().PE(-2.5f, 13, 4).str(), "  -2.5000E+00");
@@ -78,11 +87,11 @@ TEST(FixedOutput, NonZeroValuesShownAsZero) {
     FixedRecord rec;
     bool shown;
   } cases[] = {
-      {FixedRecord().F(0.00004f, 10, 4), false},   // "    0.0000"
-      {FixedRecord().F(-0.0004f, 7, 3), false},    // " -0.000"
-      {FixedRecord().F(0.0005f, 7, 3), true},      // 0.000500000024 rounds up to 0.001
+      {FixedRecord().F(0.00004f, 10, 4), false},  // "    0.0000"
+      {FixedRecord().F(-0.0004f, 7, 3), false},   // " -0.000"
+      {FixedRecord().F(0.0005f, 7, 3), true},     // 0.000500000024 rounds up to 0.001
       {FixedRecord().F(0.0f, 7, 3), true},
-      {FixedRecord().F(-0.0f, 7, 3), true},        // a negative zero is zero
+      {FixedRecord().F(-0.0f, 7, 3), true},  // a negative zero is zero
       {FixedRecord().PE(1.4e-45f, 13, 4), true},
       {FixedRecord().F(1.0f, 6, 3).F(0.001f, 6, 2), false},  // any field of the record
   };
@@ -118,15 +127,15 @@ struct RealField {
 TEST(FixedInput, Reals) {
   const RealField cases[] = {
       {"   50.000", 3, false, 50.0f},
-      {"    50000", 3, false, 50.0f},     // no point: the last d digits are decimals
-      {"  2.5000E+00", 4, true, 2.5f},    // an exponent reads as written under 1P
-      {"       25000", 4, true, 0.25f},   // 1P divides a value without exponent by 10
+      {"    50000", 3, false, 50.0f},    // no point: the last d digits are decimals
+      {"  2.5000E+00", 4, true, 2.5f},   // an exponent reads as written under 1P
+      {"       25000", 4, true, 0.25f},  // 1P divides a value without exponent by 10
       {"      2.5", 4, true, 0.25f},
       {"      2.5", 4, false, 2.5f},
-      {"    25E1", 1, false, 25.0f},      // implied decimals also with an exponent
+      {"    25E1", 1, false, 25.0f},  // implied decimals also with an exponent
       {"  1.0+05", 4, false, 1.0e5f},
       {"  1.5d-1", 4, false, 0.15f},
-      {"1 2 . 5", 2, false, 12.5f},       // blanks inside are passed over
+      {"1 2 . 5", 2, false, 12.5f},  // blanks inside are passed over
       {"       ", 4, false, 0.0f},
       {"   +", 4, false, 0.0f},
       {"   .", 4, false, 0.0f},
@@ -147,7 +156,8 @@ TEST(FixedInput, Integers) {
   struct {
     const char* field;
     int32_t value;
-  } cases[] = {{"  3", 3}, {" -9", -9}, {"   ", 0}, {"1 0", 10}, {"+7", 7}, {"2147483647", 2147483647}};
+  } cases[] = {{"  3", 3},  {" -9", -9}, {"   ", 0},
+               {"1 0", 10}, {"+7", 7},   {"2147483647", 2147483647}};
   for (const auto& c : cases) {
     int32_t v = 99;
     ASSERT_TRUE(parse_int_field(c.field, v)) << c.field;
@@ -161,7 +171,8 @@ TEST(FixedInput, ConversionErrors) {
   for (const char* f : {"**", "1.", "a", "1\t", "2147483648", "1-", "  +", " -", "-"}) {
     EXPECT_FALSE(parse_int_field(f, i)) << f;
   }
-  for (const char* f : {"*******", "1.0E", "1.0E+", "1..2", "1.0x", "\t1.0", "4.0E38", "1e9999999999999"}) {
+  for (const char* f :
+       {"*******", "1.0E", "1.0E+", "1..2", "1.0x", "\t1.0", "4.0E38", "1e9999999999999"}) {
     EXPECT_FALSE(parse_real_field(f, 4, false, r)) << f;
   }
 }

@@ -27,7 +27,8 @@ std::vector<fs::path> kept_inputs(const std::string& target) {
     const fs::path dir = fs::path(ZELPRA_SOURCE_DIR) / "tests" / "fuzz" / kind / target;
     if (!fs::is_directory(dir)) continue;
     for (const auto& entry : fs::directory_iterator(dir)) {
-      if (entry.is_regular_file() && entry.path().filename() != "README") files.push_back(entry.path());
+      if (entry.is_regular_file() && entry.path().filename() != "README")
+        files.push_back(entry.path());
     }
   }
   return files;

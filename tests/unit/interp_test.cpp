@@ -64,9 +64,8 @@ TEST(Interp, WindowIsThreePointsBelowAndTwoAboveShiftedInwardsAtTheEnds) {
     int first, last;  // 1-based window
   };
   const Case cases[] = {
-      {-4.0f, 1, 5}, {0.5f, 1, 5}, {1.5f, 1, 5}, {2.5f, 1, 5}, {3.5f, 1, 5},
-      {4.5f, 2, 6},  {5.9f, 3, 7}, {6.1f, 4, 8}, {8.5f, 6, 10}, {9.5f, 6, 10},
-      {10.5f, 6, 10}, {40.0f, 6, 10},
+      {-4.0f, 1, 5}, {0.5f, 1, 5}, {1.5f, 1, 5},  {2.5f, 1, 5},  {3.5f, 1, 5},   {4.5f, 2, 6},
+      {5.9f, 3, 7},  {6.1f, 4, 8}, {8.5f, 6, 10}, {9.5f, 6, 10}, {10.5f, 6, 10}, {40.0f, 6, 10},
   };
   float x[10];
   for (int k = 0; k < 10; ++k) x[k] = static_cast<float>(k + 1);
@@ -101,9 +100,9 @@ TEST(Interp, BitExactResults) {
     float expected;
   };
   const Case cases[] = {
-      {0.5f, 0x1.82p+0f},        // below x(1): points 1..5
+      {0.5f, 0x1.82p+0f},  // below x(1): points 1..5
       {-3.0f, 0x1.255558p+4f},
-      {10.5f, 0x1.8679e4p-4f},   // above x(n): points 6..10
+      {10.5f, 0x1.8679e4p-4f},  // above x(n): points 6..10
       {13.0f, 0x1.5554e8p-4f},
       {4.25f, 0x1.e27ffep-3f},
       {5.9f, 0x1.5b319cp-3f},
@@ -183,10 +182,10 @@ TEST(Interp, EqualAbscissaeEndTheRunWithTheirWindowPositions) {
     std::string out;
   };
   const Case cases[] = {
-      {{1, 2, 2, 3, 4}, 1.5f,
-       "  ERROR in INTERP:  x(           2 ) = x(           3 )\n"},
+      {{1, 2, 2, 3, 4}, 1.5f, "  ERROR in INTERP:  x(           2 ) = x(           3 )\n"},
       // Table points 6 and 7 are positions 4 and 5 of the window 3..7.
-      {{1, 2, 3, 4, 5, 6, 6, 8, 9, 10}, 5.5f,
+      {{1, 2, 3, 4, 5, 6, 6, 8, 9, 10},
+       5.5f,
        "  ERROR in INTERP:  x(           4 ) = x(           5 )\n"},
   };
   for (const Case& c : cases) {

@@ -74,7 +74,7 @@ TEST(ListInput, NullsSlashAndRepeatCounts) {
       {",2,3\n", {-1, 2, 3}},
       {"1 , 2 , 3\n", {1, 2, 3}},
       {"1, ,3\n", {1, -1, 3}},
-      {"1,\n,3\n", {1, -1, 3}},  // two commas with a line end between
+      {"1,\n,3\n", {1, -1, 3}},   // two commas with a line end between
       {"1\n,3\n4\n", {1, 3, 4}},  // a comma after a line end only separates
       {"1 / 5 6\n", {1, -1, -1}},
       {"/\n", {-1, -1, -1}},
@@ -104,10 +104,17 @@ TEST(ListInput, Reals) {
     const char* input;
     float value;
   } cases[] = {
-      {"1.0+5", 1.0e5f},   {"2.5D-1", 0.25f}, {"-.5", -0.5f},     {"+3.", 3.0f},
-      {"1e0", 1.0f},       {"7", 7.0f},       {"-0", -0.0f},      {"1e-60", 0.0f},
+      {"1.0+5", 1.0e5f},
+      {"2.5D-1", 0.25f},
+      {"-.5", -0.5f},
+      {"+3.", 3.0f},
+      {"1e0", 1.0f},
+      {"7", 7.0f},
+      {"-0", -0.0f},
+      {"1e-60", 0.0f},
       {"1.0000000596046448", 1.0000001192092896f},  // one rounding, straight to float
-      {"0.1", 0.1f},       {"3.4028235e38", 3.4028235e38f},
+      {"0.1", 0.1f},
+      {"3.4028235e38", 3.4028235e38f},
   };
   for (const auto& c : cases) {
     std::istringstream in(c.input);
@@ -225,7 +232,8 @@ TEST(ListInput, ErrorNamesUnitAndFile) {
     FAIL();
   } catch (const RunEnd& end) {
     EXPECT_EQ(end.status, 24);
-    EXPECT_EQ(end.stderr_line("fendo"), "fendo: severe (24): end-of-file during read, unit 5, file stdin\n");
+    EXPECT_EQ(end.stderr_line("fendo"),
+              "fendo: severe (24): end-of-file during read, unit 5, file stdin\n");
   }
 }
 

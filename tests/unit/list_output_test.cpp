@@ -23,8 +23,8 @@ TEST(ListOutput, RealForms) {
       {1.0e8f, "  1.0000000E+08"},
       {0.0f, "  0.0000000E+00"},
       {-0.0f, " -0.0000000E+00"},
-      {0.01f, "  9.9999998E-03"},       // exponent form shows 8 significant digits
-      {0.1f, "  0.1000000    "},        // E = 0: seven decimals
+      {0.01f, "  9.9999998E-03"},        // exponent form shows 8 significant digits
+      {0.1f, "  0.1000000    "},         // E = 0: seven decimals
       {9999999.0f, "   9999999.    "},   // E = 7: no decimals, the point kept
       {10000000.0f, "  1.0000000E+07"},  // E = 8
       {12.34567f, "   12.34567    "},
@@ -32,7 +32,7 @@ TEST(ListOutput, RealForms) {
       {-2.5f, "  -2.500000    "},
       {0.99999994f, "  0.9999999    "},
       {99999.99f, "   99999.99    "},
-      {4194302.5f, "   4194302.    "},    // ties to even on the exact binary value
+      {4194302.5f, "   4194302.    "},  // ties to even on the exact binary value
       {std::numeric_limits<float>::infinity(), "       Infinity"},
       {-std::numeric_limits<float>::infinity(), "      -Infinity"},
       {std::numeric_limits<float>::quiet_NaN(), "            NaN"},
@@ -60,13 +60,20 @@ TEST(ListOutput, Integers) {
 
 TEST(ListOutput, TextAndNumberSpacing) {
   // Text at the start and after a number gets one blank; a number gets none.
-  EXPECT_EQ(ListLine().text("Exposure = ").real(12.34567f).text(" mR/mAs at ").real(100.0f).text(" cm.").str(),
+  EXPECT_EQ(ListLine()
+                .text("Exposure = ")
+                .real(12.34567f)
+                .text(" mR/mAs at ")
+                .real(100.0f)
+                .text(" cm.")
+                .str(),
             " Exposure =    12.34567      mR/mAs at    100.0000      cm.\n");
   EXPECT_EQ(ListLine().real(1.0f).real(0.5f).real(0.0f).str(),
             "   1.000000      0.5000000      0.0000000E+00\n");
   EXPECT_EQ(ListLine().text("ab").text("cd ").str(), " abcd \n");
-  EXPECT_EQ(ListLine().text(" ERROR in INTERP:  x(").integer(3).text(") = x(").integer(4).text(")").str(),
-            "  ERROR in INTERP:  x(           3 ) = x(           4 )\n");
+  EXPECT_EQ(
+      ListLine().text(" ERROR in INTERP:  x(").integer(3).text(") = x(").integer(4).text(")").str(),
+      "  ERROR in INTERP:  x(           3 ) = x(           4 )\n");
   EXPECT_EQ(list_text_line("Aborting."), " Aborting.\n");
   EXPECT_EQ(ListLine().str(), "\n");
 }
@@ -85,10 +92,11 @@ TEST(ListOutput, LongTextWrapsOverLinesBeginningWithABlank) {
   // column 1; only a text value there gets a blank before it.
   EXPECT_EQ(ListLine().text(std::string(70, 'a')).real(1.0f).str(),
             " " + std::string(70, 'a') + "\n   1.000000    \n");
-  EXPECT_EQ(ListLine().integer(1).integer(2).integer(3).integer(4).integer(5).integer(6).integer(7).str(),
-            std::string(11, ' ') + "1" + std::string(11, ' ') + "2" + std::string(11, ' ') + "3" +
-                std::string(11, ' ') + "4" + std::string(11, ' ') + "5" + std::string(11, ' ') + "6" +
-                "\n" + std::string(11, ' ') + "7\n");
+  EXPECT_EQ(
+      ListLine().integer(1).integer(2).integer(3).integer(4).integer(5).integer(6).integer(7).str(),
+      std::string(11, ' ') + "1" + std::string(11, ' ') + "2" + std::string(11, ' ') + "3" +
+          std::string(11, ' ') + "4" + std::string(11, ' ') + "5" + std::string(11, ' ') + "6" +
+          "\n" + std::string(11, ' ') + "7\n");
 }
 
 TEST(ListOutput, OutStreamCanBeRedirected) {

@@ -164,8 +164,8 @@ struct EndCase {
   const char* label;
   std::string content;
   int status;
-  int io_error;          // 0 for a refusal
-  std::string printed;   // standard output, warnings and RunEnd text together
+  int io_error;         // 0 for a refusal
+  std::string printed;  // standard output, warnings and RunEnd text together
 };
 
 void PrintTo(const EndCase& c, std::ostream* os) { *os << c.label; }
@@ -235,7 +235,7 @@ struct MixtureCase {
   float e;
   float mutot;
   float mupi;
-  float xpe;   // oxygen's, the last element
+  float xpe;  // oxygen's, the last element
   float xinc;
 };
 

@@ -128,7 +128,8 @@ TEST(ReadSpectrum, WriterLayoutFillsBlockAndFlags) {
 TEST(ReadSpectrum, CrLfLineEndsAndAMissingLastLineEndReadTheSame) {
   const Result lf = read_text(kWriterFile);
   std::string crlf;
-  for (const char* p = kWriterFile; *p != '\0'; ++p) crlf += (*p == '\n') ? "\r\n" : std::string(1, *p);
+  for (const char* p = kWriterFile; *p != '\0'; ++p)
+    crlf += (*p == '\n') ? "\r\n" : std::string(1, *p);
   expect_same_block(lf, read_text(crlf));
   std::string unterminated = kWriterFile;
   unterminated.pop_back();
@@ -188,10 +189,10 @@ TEST(ReadSpectrum, NumbersWithoutPointOrExponent) {
       "#     4    15000     1000000\n"        // de, dist: 4 decimals
       "#    2   2  (unit flags)\n"
       "#  Energy    ergs/mAs-cm^2-keV\n"
-      "    10500             12345\n"         // no point, 1P: 1.2345 / 10
-      "    1 0.5               2.5\n"         // blanks passed over; point, 1P
-      "   12.000         25000E-01\n"         // no point, exponent: 2.5E-01
-      "   13.000            1.0+05\n"         // exponent sign alone
+      "    10500             12345\n"  // no point, 1P: 1.2345 / 10
+      "    1 0.5               2.5\n"  // blanks passed over; point, 1P
+      "   12.000         25000E-01\n"  // no point, exponent: 2.5E-01
+      "   13.000            1.0+05\n"  // exponent sign alone
       "#  Attenuation History:\n"
       "#  2\n"
       "# no scale factor               2.5\n"
@@ -285,10 +286,10 @@ TEST(ReadSpectrum, FieldThatIsNoNumberIsConversionError) {
       {0, "# kaltrovin: 12  ******  3   10.25"},
       {1, "#   ***   1.0000    100.0000"},
       {2, "#    1   x  (unit flags)"},
-      {4, "   10.500     *************"},         // a value that did not fit
-      {5, "   11.5\t0      -2.0000E-03"},         // a tab
+      {4, "   10.500     *************"},  // a value that did not fit
+      {5, "   11.5\t0      -2.0000E-03"},  // a tab
       {9, "# Aluminium           ************"},
-      {10, "# Copper 0.1 mm         -1.0000E"},    // exponent letter, no digits
+      {10, "# Copper 0.1 mm         -1.0000E"},  // exponent letter, no digits
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -325,13 +325,12 @@ TEST_P(SpectrumWriterPermission, IsError9) {
   EXPECT_EQ(files_in(dir), std::set<std::string>{"spectra.tmp"});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    MayNotBeWritten, SpectrumWriterPermission,
-    ::testing::Values(PermissionCase{"existing_file", 0444, 0777},
-                      PermissionCase{"directory", 0666, 0555}),
-    [](const ::testing::TestParamInfo<PermissionCase>& info) {
-      return std::string(info.param.label);
-    });
+INSTANTIATE_TEST_SUITE_P(MayNotBeWritten, SpectrumWriterPermission,
+                         ::testing::Values(PermissionCase{"existing_file", 0444, 0777},
+                                           PermissionCase{"directory", 0666, 0555}),
+                         [](const ::testing::TestParamInfo<PermissionCase>& info) {
+                           return std::string(info.param.label);
+                         });
 
 // A write past the file-size limit, with SIGXFSZ at its default action (as
 // a shell leaves it), does not end the process by the signal: the short write
@@ -409,7 +408,8 @@ const Squatter kSquatters[] = {
      [](const std::string& temp) { return is_type(temp, fs::file_type::fifo); }},
     {"hard link", [](const std::string& temp) { ASSERT_EQ(::link("other", temp.c_str()), 0); },
      [](const std::string& temp) { return fs::equivalent(temp, "other"); }},
-    {"symbolic link", [](const std::string& temp) { ASSERT_EQ(::symlink("other", temp.c_str()), 0); },
+    {"symbolic link",
+     [](const std::string& temp) { ASSERT_EQ(::symlink("other", temp.c_str()), 0); },
      [](const std::string& temp) { return is_type(temp, fs::file_type::symlink); }},
     {"directory", [](const std::string& temp) { ASSERT_TRUE(fs::create_directory(temp)); },
      [](const std::string& temp) { return fs::is_empty(temp); }},

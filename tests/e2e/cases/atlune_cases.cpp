@@ -38,13 +38,13 @@ std::string spectrum_file(int flag1, int flag2, const Bins& bins) {
 }
 
 const Bins kPhotons = {{10, 1.2345E+05f}, {20, 3.4567E+05f}, {25.5f, 2.9876E+05f},
-                      {30, 2.5E+05f},    {40, 1.1111E+05f}, {50, 4.4E+04f}};
+                       {30, 2.5E+05f},    {40, 1.1111E+05f}, {50, 4.4E+04f}};
 // The same spectrum as energy fluence: phi E 1.602e-9 to five digits.
 const Bins kErgs = {{10, 1.9777E-03f}, {20, 1.1075E-02f}, {25.5f, 1.2205E-02f},
-                   {30, 1.2015E-02f}, {40, 7.1199E-03f}, {50, 3.5244E-03f}};
+                    {30, 1.2015E-02f}, {40, 7.1199E-03f}, {50, 3.5244E-03f}};
 // The photon spectrum times 1000.
 const Bins kScaled = {{10, 1.2345E+08f}, {20, 3.4567E+08f}, {25.5f, 2.9876E+08f},
-                     {30, 2.5E+08f},    {40, 1.1111E+08f}, {50, 4.4E+07f}};
+                      {30, 2.5E+08f},    {40, 1.1111E+08f}, {50, 4.4E+07f}};
 
 // A detector table from 1 to 150 keV in steps of 1 keV.
 std::string detector_file(bool dark) {

@@ -38,8 +38,7 @@ std::string spectrum_file(int flag1, int flag2, float de, float dist, const Bins
 }
 
 const Bins kPhotons = {{20, 20}, {30, 16}, {40, 37}, {50, 34}, {60, 66}};
-const Bins kErgs = {
-    {20, 9.8e-8f}, {30, 8.1e-8f}, {40, 9.5e-8f}, {50, 1.7e-8f}, {60, 7.8e-8f}};
+const Bins kErgs = {{20, 9.8e-8f}, {30, 8.1e-8f}, {40, 9.5e-8f}, {50, 1.7e-8f}, {60, 7.8e-8f}};
 
 std::string photon_spectrum() { return spectrum_file(1, 2, 10.0f, 100.0f, kPhotons); }
 std::string erg_spectrum() { return spectrum_file(2, 2, 10.0f, 100.0f, kErgs); }

@@ -54,7 +54,6 @@ const std::string kNoFit =
     " Aborting.\n";
 const std::string kMissing = " ERROR: spectra.tmp DOES NOT EXIST: Aborting.\n";
 
-
 // The refusals.
 const std::string kInErgs =
     " ERROR in quiset:  spectrum already in ergs.\n"
