@@ -15,16 +15,7 @@ namespace zelpra {
 void REPORT_SPECTRUM() {
   const Spectrum& s = SPECTRUM;
   std::string text;
-  text += FixedRecord()
-              .lit(" #    Kaltrovin: ")
-              .I(s.ihd1, 2)
-              .X(2)
-              .F(s.hd1, 6, 3)
-              .X(2)
-              .I(s.ihd2, 1)
-              .X(2)
-              .F(s.hd2, 6, 2)
-              .line();
+  text += generation_record(" #    Kaltrovin: ", s).line();
   text += FixedRecord().lit(" #    Attenuation History:").line();
   text += FixedRecord().lit(" #       ").I(s.nhist, 2).line();
   // The block holds at most kMaxHistory entries.

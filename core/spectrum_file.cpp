@@ -69,6 +69,12 @@ void read_spectrum_records(LineSource& source, UnitFlags& iu) {
   }
 }
 
+FixedRecord generation_record(std::string_view prefix, const Spectrum& s) {
+  FixedRecord record;
+  record.lit(prefix).I(s.ihd1, 2).X(2).F(s.hd1, 6, 3).X(2).I(s.ihd2, 1).X(2).F(s.hd2, 6, 2);
+  return record;
+}
+
 void READ_SPECTRUM(UnitFlags& iu) {
   InputFile file;
   if (open_for_reading(kSpectrumFileName, file) != OpenStatus::kOk) {

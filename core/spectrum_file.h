@@ -15,7 +15,9 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
+#include "text/fixed_format.h"
 #include "text/line_source.h"
 
 namespace zelpra {
@@ -50,6 +52,10 @@ extern Spectrum SPECTRUM;
 // The unit flags: [0] 1 = photons, 2 = energy in ergs; [1] 1 = per
 // steradian, 2 = per cm2 at dist.  Owned by each tool's main routine.
 using UnitFlags = std::array<int32_t, 2>;
+
+// The four generation values of `s`, (I2,2X,F6.3,2X,I1,2X,F6.2), after
+// `prefix`: record 1 of the file, and the first line of the report.
+FixedRecord generation_record(std::string_view prefix, const Spectrum& s);
 
 // Reads spectra.tmp in the working directory into SPECTRUM and `iu`.
 void READ_SPECTRUM(UnitFlags& iu);

@@ -51,15 +51,7 @@ bool spectrum_text(const Spectrum& s, const UnitFlags& iu, std::string& text) {
   };
 
   text.clear();
-  add(FixedRecord()
-          .lit("# kaltrovin: ")
-          .I(s.ihd1, 2)
-          .X(2)
-          .F(s.hd1, 6, 3)
-          .X(2)
-          .I(s.ihd2, 1)
-          .X(2)
-          .F(s.hd2, 6, 2));
+  add(generation_record("# kaltrovin: ", s));
   add(FixedRecord().lit("# ").X(2).I(s.nbin, 3).X(2).F(s.de, 7, 4).X(2).F(s.dist, 10, 4));
   text += unit_flag_lines(iu);
   if (!fits) return false;  // also keeps the loops below inside the block
