@@ -166,15 +166,6 @@ E2eCase converting(const std::string& tool) {
   return c;
 }
 
-// The names in `dir` that `run` made.
-std::set<std::string> made(const E2eRun& run) {
-  std::set<std::string> names;
-  for (const std::string& name : run.names_after) {
-    if (run.names_before.count(name) == 0) names.insert(name);
-  }
-  return names;
-}
-
 // What a run killed part way, or anyone, may have left at the name that a
 // run takes first for its temporary file.
 struct Squatter {
@@ -205,7 +196,7 @@ TEST_P(TemporaryName, WhatStandsThereIsPassedBy) {
   EXPECT_EQ(run.result.status, 0) << run.result.out << run.result.err;
   EXPECT_EQ(run.spectrum_after, *c.spectrum_after);
   EXPECT_EQ(dir.read("other"), "another file\n");
-  const std::set<std::string> names = made(run);
+  const std::set<std::string> names = new_names(run.names_before, run.names_after);
   ASSERT_EQ(names.size(), 1u) << "only what was put there is new";
   const std::string& name = *names.begin();
   EXPECT_TRUE(std::regex_match(name, std::regex(R"(\.spectra\.tmp\.quiset\.[0-9]+)"))) << name;
@@ -243,12 +234,6 @@ INSTANTIATE_TEST_SUITE_P(
                  }}),
     case_label<Squatter>);
 
-std::set<std::string> names_in(const ScratchDir& dir) {
-  std::set<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir.path())) names.insert(e.path().filename());
-  return names;
-}
-
 // A user's own files under names like "the next version" of spectra.tmp
 // (spectra.tmp.new, as `awk ... > spectra.tmp.new && mv ...` makes it, or
 // with a number in it, here the converter's own process id), beside
@@ -281,17 +266,14 @@ TEST(Rewrite, TouchesNoFileOfTheUsers) {
         c.spectrum.reset();
         c.setup(dir);
         c.setup = nullptr;
-        const std::set<std::string> home_before = names_in(home);
+        const std::set<std::string> home_before = names_in(home.path());
         const E2eRun run = run_case(c, dir);
         EXPECT_EQ(run.result.status, 0) << run.result.out << run.result.err;
         EXPECT_EQ(home.read(file), expected);
         EXPECT_EQ(dir.read("spectra.tmp.new"), kMine);
         EXPECT_EQ(home.read(file + ".new"), kMine);
         // Nothing is new but the user's numbered file.
-        std::set<std::string> made_in_home;
-        for (const std::string& name : names_in(home)) {
-          if (home_before.count(name) == 0) made_in_home.insert(name);
-        }
+        const std::set<std::string> made_in_home = new_names(home_before, names_in(home.path()));
         ASSERT_EQ(made_in_home.size(), 1u);
         const std::string& numbered = *made_in_home.begin();
         EXPECT_TRUE(std::regex_match(numbered, std::regex(".*\\.[0-9]+\\.new"))) << numbered;
@@ -382,12 +364,8 @@ TEST(Rewrite, AFailingSyncOfTheDirectoryAfterTheRenameIsNoFailure) {
   dir.write("spectra.tmp", kSpectrum);
   Faults failing;
   failing.directory_sync_error = EIO;
-  const E2eCase c = converting("quiset").with_faults(failing);
-  const E2eRun run = run_case(c, dir);
+  const E2eRun run = expect_case(converting("quiset").with_faults(failing), dir);
   EXPECT_EQ(run.result.calls_failed, 1) << "the directory sync did not fail";
-  EXPECT_EQ(run.result.status, 0) << run.result.err;
-  EXPECT_EQ(run.result.out + run.result.err, "");
-  expect_left_behind(c, run);
 }
 
 // spectra.tmp, or the file that it names as a link, that cannot be examined
@@ -428,16 +406,13 @@ TEST(Rewrite, ASpectrumThatCannotBeExaminedIsAFatalError) {
     if (k.linked) c.spectrum.reset();
     const std::string message = k.status == 9 ? "permission to access file denied" : "open failure";
     const E2eRun run =
-        run_case(ending_with(c, k.status, message + ", unit 10, file spectra.tmp"), dir);
-    EXPECT_EQ(run.result.err, severe("quiset", k.status, message + ", unit 10, file spectra.tmp"));
-    EXPECT_EQ(run.result.status, k.status);
+        expect_case(ending_with(c, k.status, message + ", unit 10, file spectra.tmp"), dir);
     EXPECT_GE(run.result.calls_failed, 1);
-    expect_left_behind(c, run);
     if (k.linked) {
       EXPECT_EQ(fs::read_symlink(dir / "spectra.tmp"), target);
       EXPECT_EQ(other.read("tube_80kvp.txt"), kSpectrum);
       EXPECT_EQ(fs::status(target).permissions(), fs::perms(0600));
-      EXPECT_EQ(names_in(other), std::set<std::string>{"tube_80kvp.txt"});
+      EXPECT_EQ(names_in(other.path()), std::set<std::string>{"tube_80kvp.txt"});
     }
   }
 }
@@ -454,7 +429,7 @@ TEST(Rewrite, SpectrumReplacedWhileTwoConvertersRun) {
   write_data(dir);
   dir.write("spectra.tmp", kSpectrum);
   const std::string next = spectrum_file(12);
-  const std::set<std::string> names = names_in(dir);
+  const std::set<std::string> names = names_in(dir.path());
   bool done = false;
   RunResult second;
   std::string after_second;
@@ -479,7 +454,7 @@ TEST(Rewrite, SpectrumReplacedWhileTwoConvertersRun) {
   EXPECT_EQ(first.status, 0) << first.out << first.err;
   EXPECT_EQ(first.out + first.err, "");
   EXPECT_EQ(dir.read("spectra.tmp"), converted("quiset"));
-  EXPECT_EQ(names_in(dir), names);
+  EXPECT_EQ(names_in(dir.path()), names);
 }
 
 // ---- Standard streams that fail ---------------------------------------------

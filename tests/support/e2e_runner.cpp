@@ -28,14 +28,6 @@ std::string file_state(const std::string& path) {
   return s.str();
 }
 
-std::set<std::string> names_in(const std::string& dir) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
-
 void put_file(const ScratchDir& dir, std::string relative, const std::string& text) {
   const bool directory = !relative.empty() && relative.back() == '/';
   if (directory) relative.pop_back();
@@ -48,6 +40,23 @@ void put_file(const ScratchDir& dir, std::string relative, const std::string& te
 }
 
 }  // namespace
+
+std::set<std::string> names_in(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+std::set<std::string> new_names(const std::set<std::string>& before,
+                                const std::set<std::string>& after) {
+  std::set<std::string> names;
+  for (const std::string& name : after) {
+    if (before.count(name) == 0) names.insert(name);
+  }
+  return names;
+}
 
 E2eRun run_case(const E2eCase& c, const ScratchDir& dir) {
   if (c.setup != nullptr) c.setup(dir);
@@ -85,13 +94,14 @@ void expect_left_behind(const E2eCase& c, const E2eRun& run) {
   }
 }
 
-void expect_case(const E2eCase& c, const ScratchDir& dir) {
+E2eRun expect_case(const E2eCase& c, const ScratchDir& dir) {
   SCOPED_TRACE(c.tool + " " + c.label);
-  const E2eRun run = run_case(c, dir);
+  E2eRun run = run_case(c, dir);
   EXPECT_EQ(run.result.out, c.out);
   EXPECT_EQ(run.result.err, c.err);
   EXPECT_EQ(run.result.status, c.status);
   expect_left_behind(c, run);
+  return run;
 }
 
 void expect_case(const E2eCase& c) {

@@ -24,6 +24,13 @@ struct E2eRun {
   std::set<std::string> names_after;
 };
 
+// The names in the directory `dir`, hidden ones included.
+std::set<std::string> names_in(const std::string& dir);
+
+// The names in `after` that `before` does not hold.
+std::set<std::string> new_names(const std::set<std::string>& before,
+                                const std::set<std::string>& after);
+
 // Sets the case up in `dir` (setup, spectra.tmp, files) and runs it there,
 // with nothing checked.
 E2eRun run_case(const E2eCase& c, const ScratchDir& dir);
@@ -34,8 +41,9 @@ E2eRun run_case(const E2eCase& c, const ScratchDir& dir);
 void expect_left_behind(const E2eCase& c, const E2eRun& run);
 
 // run_case, expect_left_behind, and the exact standard output, standard
-// error and exit status; in `dir`, or in a fresh scratch directory.
-void expect_case(const E2eCase& c, const ScratchDir& dir);
+// error and exit status; in `dir` (returning the run, for a test that checks
+// more), or in a fresh scratch directory.
+E2eRun expect_case(const E2eCase& c, const ScratchDir& dir);
 void expect_case(const E2eCase& c);
 
 // The cases one after another in one fresh scratch directory, each checked
