@@ -359,14 +359,15 @@ bool set_up_child(const std::string& workdir, const RunOptions& options, int in_
   } else {
     close(0);
   }
-  if (faults.stdout_path) {
+  if (faults.stdout_closed) {
+    close(1);
+  } else if (faults.stdout_path) {
     int fd = open(faults.stdout_path->c_str(), O_WRONLY);
     if (fd < 0) return false;
     dup2(fd, 1);
   } else {
     dup2(out_fd, 1);
   }
-  if (faults.stdout_closed) close(1);
   dup2(err_fd, 2);
   if (faults.at_start) faults.at_start(getpid());
 #ifdef ZELPRA_SYSCALL_FILTER
